@@ -6,7 +6,7 @@
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
 #include "ProgramFolder.h"
-#include "RemoteFiles.h"
+#include "LabelPictures.h"
 #include "SqlText.h"
 #include "UnDm.h"
 #include "explain/UnCorrect.h"

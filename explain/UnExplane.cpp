@@ -2,7 +2,7 @@
 
 #include "DbQuery.h"
 #include "MediaTime.h"
-#include "RemoteFiles.h"
+#include "LabelPictures.h"
 #include "SqlText.h"
 #include "UnDm.h"
 #include "ui_UnExplane.h"
@@ -65,10 +65,8 @@ void TFrmExplan::LoadExplanation()
     if (!picture.isEmpty()) {
         ui->PG1->setTabText(2, star + ui->PG1->tabText(2));
         const PictureKind kind = PictureKindOf(picture);
-        if (kind == PictureKind::Jpeg)
-            Dm->LoadJpgFromURL(ui->ImgPrase, picture);
-        else if (kind == PictureKind::Png)
-            Dm->LoadPngFromURL(ui->ImgPrase, picture);
+        if (kind != PictureKind::None)
+            LoadUrlPicture(ui->ImgPrase, picture, kind);
         if (!ui->ImgPrase->pixmap().isNull())
             ui->ImgPrase->resize(ui->ImgPrase->pixmap().deviceIndependentSize().toSize());
     } else {

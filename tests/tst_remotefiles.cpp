@@ -2,6 +2,7 @@
 // against a loopback file server.
 
 #include "FileServer.h"
+#include "LabelPictures.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
 
@@ -200,24 +201,24 @@ void TestRemoteFiles::pictureLoaders()
     server.Put(QStringLiteral("png-as.jpg"), TestPicture("PNG", 20, 10, Qt::green));
     TBankFixture bank;
     bank.Module->FileBaseURL = server.BaseUrl();
-    QLabel image;
-    bank.Module->LoadJpgFromURL(&image, QStringLiteral("a.jpg"));
-    QCOMPARE(image.pixmap().size(), QSize(30, 12));
-    bank.Module->LoadPngFromURL(&image, QStringLiteral("b.png"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
-    // Failures keep the picture on screen.
-    bank.Module->LoadPngFromURL(&image, QStringLiteral("missing.png"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
-    bank.Module->LoadPngFromURL(&image, QStringLiteral("garbage.png"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
-    bank.Module->LoadJpgFromURL(&image, QStringLiteral("png-as.jpg"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
+    QImage image;
+    QVERIFY(bank.Module->LoadJpgFromURL(&image, QStringLiteral("a.jpg")));
+    QCOMPARE(image.size(), QSize(30, 12));
+    QVERIFY(bank.Module->LoadPngFromURL(&image, QStringLiteral("b.png")));
+    QCOMPARE(image.size(), QSize(8, 9));
+    // Failures leave the picture as it was.
+    QVERIFY(!bank.Module->LoadPngFromURL(&image, QStringLiteral("missing.png")));
+    QCOMPARE(image.size(), QSize(8, 9));
+    QVERIFY(!bank.Module->LoadPngFromURL(&image, QStringLiteral("garbage.png")));
+    QCOMPARE(image.size(), QSize(8, 9));
+    QVERIFY(!bank.Module->LoadJpgFromURL(&image, QStringLiteral("png-as.jpg")));
+    QCOMPARE(image.size(), QSize(8, 9));
     server.SetMode(QStringLiteral("a.jpg"), TFileServer::Mode::ServerError);
-    bank.Module->LoadJpgFromURL(&image, QStringLiteral("a.jpg"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
+    QVERIFY(!bank.Module->LoadJpgFromURL(&image, QStringLiteral("a.jpg")));
+    QCOMPARE(image.size(), QSize(8, 9));
     bank.Module->FileBaseURL.clear();
-    bank.Module->LoadPngFromURL(&image, QStringLiteral("b.png"));
-    QCOMPARE(image.pixmap().size(), QSize(8, 9));
+    QVERIFY(!bank.Module->LoadPngFromURL(&image, QStringLiteral("b.png")));
+    QCOMPARE(image.size(), QSize(8, 9));
     QCOMPARE(server.Requests(QStringLiteral("a.jpg")), 2);
     QCOMPARE(server.Requests(QStringLiteral("b.png")), 1);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVector>
 
-class QLabel;
+#include <QImage>
 
 // The local file name for a remote name: its last "/"-separated item.
 QString UrlFileName(const QString& name);
@@ -43,13 +43,14 @@ enum class PictureKind { None, Jpeg, Png };
 // By the end of the name, without regard to case: ".jpg" or ".png".
 PictureKind PictureKindOf(const QString& name);
 
-// Fetches pictures into labels, all transfers at once. A failed transfer or
-// decode leaves that label's earlier picture in place. Returns how many loaded.
-struct TPictureLoad
+// Fetches pictures, all transfers at once, and decodes each as its kind says.
+// A failed transfer or decode leaves Image null and Loaded false. Returns how
+// many loaded.
+struct TImageLoad
 {
-    QLabel* Image = nullptr;
     QString Name;
     PictureKind Kind = PictureKind::None;
+    QImage Image;
     bool Loaded = false;
 };
-int LoadPictures(const QString& baseUrl, QVector<TPictureLoad>& loads);
+int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads);

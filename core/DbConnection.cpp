@@ -145,6 +145,12 @@ bool TDbConnection::Open(QString* error)
     if (m_engine == Engine::Embedded) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Write-ahead log: an answer costs one append and one sync instead of
+        // the rollback journal's several, and a reader in another process
+        // (tksql) never blocks the client. FULL syncs the log at every commit,
+        // so a stored answer survives a killed process and a power cut alike.
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
     return true;
 }

@@ -6,11 +6,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
@@ -181,12 +179,13 @@ PictureKind PictureKindOf(const QString& name)
     return PictureKind::None;
 }
 
-int LoadPictures(const QString& baseUrl, QVector<TPictureLoad>& loads)
+int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads)
 {
     QVector<TFetch> fetches;
     QVector<qsizetype> index;
     for (qsizetype i = 0; i < loads.size(); ++i) {
         loads[i].Loaded = false;
+        loads[i].Image = QImage();
         if (loads.at(i).Kind == PictureKind::None || loads.at(i).Name.isEmpty())
             continue;
         fetches << TFetch{RemoteUrl(baseUrl, loads.at(i).Name), false, {}};
@@ -195,12 +194,10 @@ int LoadPictures(const QString& baseUrl, QVector<TPictureLoad>& loads)
     Http::FetchAll(fetches);
     int loaded = 0;
     for (qsizetype k = 0; k < fetches.size(); ++k) {
-        TPictureLoad& load = loads[index.at(k)];
-        if (!fetches.at(k).Ok || !load.Image)
+        TImageLoad& load = loads[index.at(k)];
+        if (!fetches.at(k).Ok)
             continue;
-        QPixmap pixmap;
-        if (pixmap.loadFromData(fetches.at(k).Data, load.Kind == PictureKind::Jpeg ? "JPG" : "PNG")) {
-            load.Image->setPixmap(pixmap);
+        if (load.Image.loadFromData(fetches.at(k).Data, load.Kind == PictureKind::Jpeg ? "JPG" : "PNG")) {
             load.Loaded = true;
             ++loaded;
         }

@@ -4,7 +4,7 @@
 #include "RemoteFiles.h"
 #include "SqlText.h"
 
-#include <QLabel>
+#include <QImage>
 #include <QUuid>
 
 TDm* Dm = nullptr;
@@ -85,16 +85,23 @@ void TDm::DownloadFile(const QString& name, const QString& folder, QString* loca
     ::DownloadFile(FileBaseURL, name, folder, localPath, copyFolder);
 }
 
-void TDm::LoadJpgFromURL(QLabel* image, const QString& name)
+static bool LoadPictureFromURL(const QString& baseUrl, QImage* image, const QString& name, PictureKind kind)
 {
-    QVector<TPictureLoad> loads{TPictureLoad{image, name, PictureKind::Jpeg, false}};
-    LoadPictures(FileBaseURL, loads);
+    QVector<TImageLoad> loads{TImageLoad{name, kind, {}, false}};
+    if (FetchPictures(baseUrl, loads) == 0)
+        return false;
+    *image = loads.first().Image;
+    return true;
 }
 
-void TDm::LoadPngFromURL(QLabel* image, const QString& name)
+bool TDm::LoadJpgFromURL(QImage* image, const QString& name)
 {
-    QVector<TPictureLoad> loads{TPictureLoad{image, name, PictureKind::Png, false}};
-    LoadPictures(FileBaseURL, loads);
+    return LoadPictureFromURL(FileBaseURL, image, name, PictureKind::Jpeg);
+}
+
+bool TDm::LoadPngFromURL(QImage* image, const QString& name)
+{
+    return LoadPictureFromURL(FileBaseURL, image, name, PictureKind::Png);
 }
 
 QString NewLoginToken()

@@ -2,7 +2,7 @@
 
 #include "UnCompress.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 QString TSkinData::StoredSkinFile(int number)
@@ -38,8 +38,11 @@ bool TSkinData::Apply(int number)
     QString sheet;
     if (!StyleSheet(number, &sheet))
         return false;
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyleSheet(sheet);
+    // setStyleSheet is a slot of the widget application; called by name so the
+    // data layer does not link the widget library. A console tool has no such
+    // slot and simply keeps no style.
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, "setStyleSheet", Qt::DirectConnection, Q_ARG(QString, sheet));
     m_applied = number;
     return true;
 }

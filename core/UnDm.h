@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class QLabel;
+class QImage;
 class TQuery;
 
 inline const QString AppVersion = QStringLiteral("V1.0.0.1");
@@ -38,8 +38,10 @@ public:
 
     // Remote files under FileBaseURL.
     void DownloadFile(const QString& name, const QString& folder, QString* localPath, const QString& copyFolder);
-    void LoadJpgFromURL(QLabel* image, const QString& name);
-    void LoadPngFromURL(QLabel* image, const QString& name);
+    // The picture named, decoded as its kind; false (image untouched) when the
+    // transfer or the decode fails.
+    bool LoadJpgFromURL(QImage* image, const QString& name);
+    bool LoadPngFromURL(QImage* image, const QString& name);
 
     TSkinData SkinData;
     std::unique_ptr<TDbConnection> DB1;
