@@ -26,6 +26,78 @@ bool readText(const QString& file, QString* text, QString* error)
 
 namespace Bank {
 
+namespace {
+QString upgradeResource(int version)
+{
+    return QStringLiteral(":/db/upgrade-%1.sql").arg(version);
+}
+
+bool runScript(QSqlDatabase& db, const QString& script, QString* error)
+{
+    for (const QString& statement : SplitScript(script)) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            if (error)
+                *error = q.lastError().text() + QStringLiteral("\n") + statement.left(200);
+            return false;
+        }
+    }
+    return true;
+}
+
+int currentVersion(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(F_VERSION) FROM T_SCHEMA_VERSION")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+bool upgradeDb(QSqlDatabase& db, QString* error)
+{
+    const int latest = LatestVersion();
+    for (int version = currentVersion(db) + 1; version <= latest; ++version) {
+        QString script;
+        if (!readText(upgradeResource(version), &script, error))
+            return false;
+        if (!db.transaction()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery bump(db);
+        if (!runScript(db, script, error)
+            || !bump.exec(QStringLiteral("UPDATE T_SCHEMA_VERSION SET F_VERSION=%1").arg(version))) {
+            if (error && error->isEmpty())
+                *error = bump.lastError().text();
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            if (error)
+                *error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int LatestVersion()
+{
+    int version = 1;
+    while (QFile::exists(upgradeResource(version + 1)))
+        ++version;
+    return version;
+}
+
+bool Upgrade(const QString& connectionName, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    return upgradeDb(db, error);
+}
+
 QString SchemaText()
 {
     QString text;
@@ -86,7 +158,11 @@ bool Create(const QString& path, const QStringList& scriptFiles, QString* error)
                 *error = db.lastError().text();
             ok = false;
         }
-        QStringList scripts{SchemaText()};
+        // A new bank takes the same path as an old one: the first schema, then
+        // every upgrade, so both end in the same shape.
+        if (ok)
+            ok = runScript(db, SchemaText(), error) && upgradeDb(db, error);
+        QStringList scripts;
         for (const QString& file : scriptFiles) {
             QString text;
             if (ok && !readText(file, &text, error))
@@ -96,16 +172,8 @@ bool Create(const QString& path, const QStringList& scriptFiles, QString* error)
         if (ok)
             db.transaction();
         for (const QString& script : std::as_const(scripts)) {
-            for (const QString& statement : SplitScript(script)) {
-                if (!ok)
-                    break;
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    if (error)
-                        *error = q.lastError().text() + QStringLiteral("\n") + statement.left(200);
-                    ok = false;
-                }
-            }
+            if (ok)
+                ok = runScript(db, script, error);
         }
         if (ok && !db.commit()) {
             if (error)

@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 
+#include "Bank.h"
 #include "BuildConfig.h"
 #include "DbQuery.h"
 #include "EmbeddedProcs.h"
@@ -151,6 +152,15 @@ bool TDbConnection::Open(QString* error)
         // so a stored answer survives a killed process and a power cut alike.
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A bank of an earlier version is brought up to date before any
+        // statement of this program runs on it.
+        QString upgradeError;
+        if (!Bank::Upgrade(m_name, &upgradeError)) {
+            db.close();
+            if (error)
+                *error = upgradeError;
+            return false;
+        }
     }
     return true;
 }
