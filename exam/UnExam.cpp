@@ -9,6 +9,7 @@
 #include "LabelPictures.h"
 #include "SqlText.h"
 #include "UnDm.h"
+#include "ViewPlugins.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
 #include "Modal.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 using namespace SqlText;
@@ -295,12 +295,16 @@ void TFrmExam::ShowOfficeQuestion(TQuery& row)
     const QString page = row.AsString(QStringLiteral("F_QUESTION_HTML"));
     if (!page.isEmpty()) {
         if (!wb1) {
-            wb1 = new QWebEngineView(ui->Sheet1);
-            wb1->setObjectName(QStringLiteral("wb1"));
-            wb1->setContextMenuPolicy(Qt::NoContextMenu); // the task page offers no menu
-            ui->Sheet1->layout()->addWidget(wb1);
+            // Without the browser plugin the page stays empty; the rest of
+            // the question works as usual.
+            wb1 = ViewPlugins::CreatePageView(ui->Sheet1);
+            if (wb1) {
+                wb1->Widget()->setObjectName(QStringLiteral("wb1"));
+                ui->Sheet1->layout()->addWidget(wb1->Widget());
+            }
         }
-        wb1->setUrl(QUrl(RemoteUrl(Dm->FileBaseURL, page), QUrl::TolerantMode));
+        if (wb1)
+            wb1->SetUrl(QUrl(RemoteUrl(Dm->FileBaseURL, page), QUrl::TolerantMode));
     }
     QStringList taskFiles, referenceFiles;
     const QString questionFile = row.AsString(QStringLiteral("F_QUESTION_FILE"));

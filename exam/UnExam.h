@@ -11,7 +11,7 @@
 #include <memory>
 
 class QButtonGroup;
-class QWebEngineView;
+class IPageView;
 class QTimer;
 class TImage;
 class TOptionBox;
@@ -79,8 +79,9 @@ public:
     void PanScallResize();
 
     QTimer* tmr1 = nullptr;
-    // The task page's browser, made the first time an Office question is shown.
-    QWebEngineView* wb1 = nullptr;
+    // The task page's browser, made the first time an Office question is shown
+    // (a child widget of the window; null while none could be made).
+    IPageView* wb1 = nullptr;
 
     // How a folder is opened in the desktop's file manager (tests watch it).
     static std::function<void(const QString& folder)>& FolderOpener();

@@ -6,9 +6,8 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoWidget;
+class IVideoView;
+class TVideoControl;
 
 namespace Ui {
 class FrmExplan;
@@ -22,9 +21,6 @@ public:
     ~TFrmExplan() override;
 
     int QuestionID = 0;
-    bool Playing = false;
-    bool WasPaused = false;
-    qint64 Duration = 0; // microseconds
 
     void LoadExplanation();
     void OpenVideo(const QString& name);
@@ -35,16 +31,12 @@ public:
     void TrackBarMouseUp(int x);
 
     // The player, made only for a question with a video (null otherwise).
-    QMediaPlayer* FFPlayer = nullptr;
-    // Whether the multimedia backend can play at all (tests may say it cannot).
-    static bool& LibrariesAvailable();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    IVideoView* FFPlayer() const;
+    bool Playing() const;
+    bool WasPaused() const;
+    qint64 Duration() const; // microseconds
 
 private:
-    bool playerPaused() const;
     std::unique_ptr<Ui::FrmExplan> ui;
-    QVideoWidget* m_video = nullptr;
-    QAudioOutput* m_audio = nullptr;
+    TVideoControl* m_video = nullptr;
 };

@@ -156,3 +156,12 @@ QString TBankFixture::Scalar(const QString& sql)
     const auto rows = Rows(sql);
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
+
+bool LibraryMapped(const QString& prefix)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray needle = '/' + prefix.toUtf8();
+    return maps.readAll().contains(needle);
+}

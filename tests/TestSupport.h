@@ -22,6 +22,9 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& data);
 // The file names in a folder, sorted.
 QStringList FilesIn(const QString& folder);
+// Whether a shared library whose file name starts with prefix is mapped into
+// this process (Linux; false elsewhere).
+bool LibraryMapped(const QString& prefix);
 
 // A named child control of a window.
 template <typename T> T* get(const QObject* parent, const char* name)

@@ -11,6 +11,8 @@
 #include "explain/MediaTime.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
+#include "explain/VideoControl.h"
+#include "ViewPlugins.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
-#include <QMediaPlayer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,7 @@ class TestExplain : public QObject
 private slots:
     void init();
     void cleanup();
+    void playerLoadedAtFirstVideo();
     void formatMediaTime_data();
     void formatMediaTime();
     void loadExplanation_data();
@@ -88,7 +90,7 @@ void TestExplain::init()
     Dm->UserID = 3;
     Dm->FileBaseURL = m_server->BaseUrl();
     Http::SetTransferTimeout(3000);
-    TFrmExplan::LibrariesAvailable() = true;
+    TVideoControl::LibrariesAvailable() = true;
 }
 
 void TestExplain::cleanup()
@@ -97,6 +99,24 @@ void TestExplain::cleanup()
     m_server.reset();
     m_boxes.reset();
     m_bank.reset();
+}
+
+void TestExplain::playerLoadedAtFirstVideo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mapped libraries on Linux only");
+#else
+    // Runs first: nothing of this test binary has opened a video before.
+    QVERIFY(!LibraryMapped(QStringLiteral("libQt6Multimedia")));
+    TFrmExplan text;
+    text.QuestionID = 1;
+    text.LoadExplanation();
+    QVERIFY(!LibraryMapped(QStringLiteral("libQt6Multimedia")));
+    TFrmExplan video;
+    video.QuestionID = 2;
+    video.LoadExplanation();
+    QVERIFY(LibraryMapped(QStringLiteral("libQt6Multimedia")));
+#endif
 }
 
 void TestExplain::formatMediaTime_data()
@@ -158,7 +178,7 @@ void TestExplain::loadExplanation()
     QCOMPARE(get<QPlainTextEdit>(&w, "MemoPrase")->toPlainText(), text);
     QCOMPARE(get<QLabel>(&w, "ImgPrase")->pixmap().isNull() ? QSize() : get<QLabel>(&w, "ImgPrase")->pixmap().size(), picture);
     const bool video = tabs.contains(QStringLiteral("★视频解析"));
-    QCOMPARE(w.FFPlayer != nullptr, video);
+    QCOMPARE(w.FFPlayer() != nullptr, video);
     QCOMPARE(get<QPushButton>(&w, "BtnPlay")->isEnabled(), video);
     QCOMPARE(get<QSlider>(&w, "TrackBar")->isEnabled(), video);
     QCOMPARE(m_server->Requests(QStringLiteral("p.gif")), 0);
@@ -196,23 +216,23 @@ void TestExplain::playPauseCaptions()
         captions << play->text();
     }
     QCOMPARE(captions, (QStringList{"暂停", "播放", "暂停"}));
-    QVERIFY(w.Playing);
+    QVERIFY(w.Playing());
     // A click into the video panel acts like the button.
     QTest::mouseClick(get<QWidget>(&w, "PanMp4"), Qt::LeftButton);
     QCOMPARE(play->text(), QStringLiteral("播放"));
-    QVERIFY(!w.Playing);
+    QVERIFY(!w.Playing());
 }
 
 void TestExplain::withoutMediaLibraries()
 {
-    TFrmExplan::LibrariesAvailable() = false;
+    TVideoControl::LibrariesAvailable() = false;
     TFrmExplan w;
     w.QuestionID = 2;
     w.LoadExplanation();
     QCOMPARE(get<QTabWidget>(&w, "PG1")->tabText(1), QStringLiteral("★视频解析"));
     QVERIFY(!get<QPushButton>(&w, "BtnPlay")->isEnabled());
     QVERIFY(!get<QSlider>(&w, "TrackBar")->isEnabled());
-    QVERIFY(!w.FFPlayer);
+    QVERIFY(!w.FFPlayer());
     w.BtnPlayClick();
     QCOMPARE(get<QPushButton>(&w, "BtnPlay")->text(), QStringLiteral("播放"));
     QVERIFY(m_boxes->Boxes.isEmpty());
@@ -224,8 +244,9 @@ void TestExplain::seekArithmetic()
     w.QuestionID = 2;
     w.LoadExplanation();
     // The arithmetic alone: the real player's own reports are kept out.
-    QVERIFY(w.FFPlayer);
-    w.FFPlayer->disconnect(&w);
+    QVERIFY(w.FFPlayer());
+    w.FFPlayer()->DurationChanged = nullptr;
+    w.FFPlayer()->PositionChanged = nullptr;
     auto* bar = get<QSlider>(&w, "TrackBar");
     bar->resize(400, 20);
     // The duration arrives; positions move the bar.
@@ -239,7 +260,7 @@ void TestExplain::seekArithmetic()
     QCOMPARE(bar->value(), 25);
     // Releases left and right of the bar clamp to 0 and 100.
     w.TrackBarMouseDown();
-    QVERIFY(w.WasPaused);
+    QVERIFY(w.WasPaused());
     w.TrackBarMouseUp(-30);
     QCOMPARE(bar->value(), 0);
     w.TrackBarMouseDown();
@@ -260,34 +281,50 @@ void TestExplain::realVideoPlaysAndSeeks()
     TFrmExplan w;
     w.QuestionID = 2;
     w.LoadExplanation();
-    if (!w.FFPlayer)
+    if (!w.FFPlayer())
         QSKIP("no multimedia backend on this machine: playback not checked");
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.Duration > 0 || w.FFPlayer->error() != QMediaPlayer::NoError, 15000);
-    if (w.FFPlayer->error() != QMediaPlayer::NoError)
-        QSKIP(qPrintable(QStringLiteral("the multimedia backend cannot play here: ") + w.FFPlayer->errorString()));
-    QVERIFY(qAbs(w.Duration - 4000000) < 300000);
-    QCOMPARE(get<QLabel>(&w, "LBAll")->text(), FormatMediaTime(w.Duration));
-    QVERIFY(w.FFPlayer->playbackState() != QMediaPlayer::PlayingState); // opened paused
+    QTRY_VERIFY_WITH_TIMEOUT(w.Duration() > 0 || !w.FFPlayer()->ErrorText().isEmpty(), 15000);
+    if (!w.FFPlayer()->ErrorText().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the multimedia backend cannot play here: ") + w.FFPlayer()->ErrorText()));
+    QVERIFY(qAbs(w.Duration() - 4000000) < 300000);
+    QCOMPARE(get<QLabel>(&w, "LBAll")->text(), FormatMediaTime(w.Duration()));
+    QVERIFY(!w.FFPlayer()->IsPlaying()); // opened paused
     w.BtnPlayClick();
-    QTRY_COMPARE_WITH_TIMEOUT(w.FFPlayer->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->IsPlaying(), 5000);
     // A click at 25 % of the bar while playing jumps there and keeps playing.
     auto* bar = get<QSlider>(&w, "TrackBar");
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, bar->height() / 2));
-    QVERIFY(!w.WasPaused);
+    QVERIFY(!w.WasPaused());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, bar->height() / 2));
     QCOMPARE(bar->value(), 25);
-    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer->position() >= 900, 5000);
-    QCOMPARE(w.FFPlayer->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->Position() >= 900, 5000);
+    QVERIFY(w.FFPlayer()->IsPlaying());
     // While paused, a click moves the position and stays paused.
     w.BtnPlayClick();
-    QTRY_COMPARE_WITH_TIMEOUT(w.FFPlayer->playbackState(), QMediaPlayer::PausedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.FFPlayer()->IsPlaying(), 5000);
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, 5));
-    QVERIFY(w.WasPaused);
+    QVERIFY(w.WasPaused());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer->position() >= 2900, 5000);
-    QCOMPARE(w.FFPlayer->playbackState(), QMediaPlayer::PausedState);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->Position() >= 2900, 5000);
+    QVERIFY(!w.FFPlayer()->IsPlaying());
     QVERIFY(get<QLabel>(&w, "LBCur")->text() != QStringLiteral("00:00:00"));
+    // Keys and the wheel on the bar move the video too, not only the bar.
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->Position() < 900, 5000);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), bar->pageStep());
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->Position() >= 300, 5000);
+    // Played to its end, the video stops and the button offers to play again.
+    w.BtnPlayClick();
+    QTRY_VERIFY_WITH_TIMEOUT(w.FFPlayer()->IsPlaying(), 5000);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() * 95 / 100, 5));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() * 95 / 100, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.FFPlayer()->IsPlaying(), 5000);
+    QCOMPARE(get<QPushButton>(&w, "BtnPlay")->text(), QStringLiteral("播放"));
+    QVERIFY(!w.Playing());
 }
 
 void TestExplain::reportChecks()

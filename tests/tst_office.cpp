@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "exam/ExamWidgets.h"
 #include "exam/UnExam.h"
+#include "ViewPlugins.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QWebEngineView>
 
 namespace {
 
@@ -41,13 +41,14 @@ class TestOffice : public QObject
 private slots:
     void init();
     void cleanup();
+    // First: it checks that nothing before it loaded the browser.
+    void browserLoadsThePageWithoutMenu();
     void firstVisit();
     void secondVisitKeepsTheCandidatesWork();
     void deletedTaskFileFetchedAgain();
     void sameLastPartFirstWins();
     void noTaskFilesNoFolders();
     void failedTaskFileFetchedNextTime();
-    void browserLoadsThePageWithoutMenu();
     void switchingQuestionKinds();
     void folderButtons();
     void markOfOfficeQuestionStored();
@@ -184,6 +185,10 @@ void TestOffice::failedTaskFileFetchedNextTime()
 
 void TestOffice::browserLoadsThePageWithoutMenu()
 {
+#ifdef Q_OS_LINUX
+    // Not even its libraries: they come with the plugin at the first Office question.
+    QVERIFY(!LibraryMapped(QStringLiteral("libQt6WebEngine")));
+#endif
     auto w = std::make_unique<TFrmExam>();
     QVERIFY(!w->wb1); // nothing pays for the browser before an Office question
     w->PaperID = 5;
@@ -192,12 +197,15 @@ void TestOffice::browserLoadsThePageWithoutMenu()
     QVERIFY(!w->wb1);
     select(w.get(), 1);
     QVERIFY(w->wb1);
-    QCOMPARE(w->wb1->url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
-    QCOMPARE(w->wb1->contextMenuPolicy(), Qt::NoContextMenu);
+#ifdef Q_OS_LINUX
+    QVERIFY(LibraryMapped(QStringLiteral("libQt6WebEngineCore")));
+#endif
+    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
+    QCOMPARE(w->wb1->Widget()->contextMenuPolicy(), Qt::NoContextMenu);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_server->Requests(QStringLiteral("pages/t1.html")) >= 1, 20000);
     // A right-click into the page produces no menu; elsewhere in the window the policy is the default one.
-    QWidget* inner = w->wb1->focusProxy() ? w->wb1->focusProxy() : w->wb1;
+    QWidget* inner = w->wb1->Widget()->focusProxy() ? w->wb1->Widget()->focusProxy() : w->wb1->Widget();
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), inner->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(inner, &rightClick);
     QCoreApplication::processEvents();
@@ -205,9 +213,9 @@ void TestOffice::browserLoadsThePageWithoutMenu()
     QVERIFY(button(w.get(), "BtnMark")->contextMenuPolicy() == Qt::DefaultContextMenu);
     // An Office question without a page keeps the previous page.
     select(w.get(), 3);
-    QCOMPARE(w->wb1->url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
+    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
     select(w.get(), 4);
-    QCOMPARE(w->wb1->url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t2.html")));
+    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t2.html")));
     w->hide();
 }
 

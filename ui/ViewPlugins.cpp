@@ -1,0 +1,68 @@
+#include "ViewPlugins.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
+
+namespace {
+
+// The web engine must share its graphics context with the window system,
+// which it can only ask for before the application object exists; a static
+// initialiser here runs before main().
+const bool g_shareContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+IViewPlugin* loadPlugin(const QString& baseName)
+{
+    for (const QString& folder : ViewPlugins::SearchFolders()) {
+        QDir dir(folder);
+        const QStringList candidates = dir.entryList({QStringLiteral("*") + baseName + QStringLiteral("*")}, QDir::Files);
+        for (const QString& file : candidates) {
+            if (!QLibrary::isLibrary(file))
+                continue;
+            // The loader stays loaded for the rest of the run: the views it
+            // made live in its code.
+            QPluginLoader loader(dir.filePath(file));
+            if (auto* plugin = qobject_cast<IViewPlugin*>(loader.instance()))
+                return plugin;
+        }
+    }
+    return nullptr;
+}
+
+IViewPlugin* plugin(const QString& baseName)
+{
+    static QHash<QString, IViewPlugin*> loaded;
+    auto it = loaded.find(baseName);
+    if (it == loaded.end())
+        it = loaded.insert(baseName, loadPlugin(baseName));
+    return it.value();
+}
+
+} // namespace
+
+namespace ViewPlugins {
+
+QStringList SearchFolders()
+{
+    Q_UNUSED(g_shareContexts);
+    const QString exe = QCoreApplication::applicationDirPath();
+    return {exe + QStringLiteral("/plugins"), exe + QStringLiteral("/../lib/yanqiao/plugins"),
+            QString::fromUtf8(YQ_PLUGIN_BUILD_DIR)};
+}
+
+IPageView* CreatePageView(QWidget* parent)
+{
+    IViewPlugin* p = plugin(QStringLiteral("yqpageview"));
+    return p ? p->CreatePageView(parent) : nullptr;
+}
+
+IVideoView* CreateVideoView(QWidget* parent)
+{
+    IViewPlugin* p = plugin(QStringLiteral("yqvideoview"));
+    return p ? p->CreateVideoView(parent) : nullptr;
+}
+
+} // namespace ViewPlugins
