@@ -6,14 +6,6 @@
 
 namespace {
 
-// The web engine must share its graphics context with the window system,
-// which it can only ask for before the application object exists; a static
-// initialiser here runs before main().
-const bool g_shareContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 IViewPlugin* loadPlugin(const QString& baseName)
 {
     for (const QString& folder : ViewPlugins::SearchFolders()) {
@@ -47,7 +39,6 @@ namespace ViewPlugins {
 
 QStringList SearchFolders()
 {
-    Q_UNUSED(g_shareContexts);
     const QString exe = QCoreApplication::applicationDirPath();
     return {exe + QStringLiteral("/plugins"), exe + QStringLiteral("/../lib/yanqiao/plugins"),
             QString::fromUtf8(YQ_PLUGIN_BUILD_DIR)};

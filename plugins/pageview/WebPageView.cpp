@@ -28,7 +28,13 @@ class TPageViewPlugin final : public QObject, public IViewPlugin
     Q_PLUGIN_METADATA(IID YQ_VIEW_PLUGIN_IID)
     Q_INTERFACES(IViewPlugin)
 public:
-    IPageView* CreatePageView(QWidget* parent) override { return new TWebPageView(parent); }
+    IPageView* CreatePageView(QWidget* parent) override
+    {
+        // The program draws without OpenGL (see the process setup), so the
+        // page's scene is composed in software too.
+        qputenv("QT_QUICK_BACKEND", "software");
+        return new TWebPageView(parent);
+    }
     IVideoView* CreateVideoView(QWidget*) override { return nullptr; }
 };
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Start time of the client to its mapped login window, against the one-dialog
+# program, under Xvfb with a window manager: each run starts the program and
+# waits for the window manager to list its window. Runs alternate between the
+# two programs so both see the same machine. Prints medians and the ratio.
+# Usage: bench/startup.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-9}
+for tool in Xvfb openbox xprop; do
+  command -v $tool >/dev/null || { echo "start time: skipped ($tool missing; apt-get install xvfb openbox x11-utils)"; exit 0; }
+done
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+display=:$((90 + RANDOM % 9))
+Xvfb $display -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=$display
+for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+sleep 1
+unset QT_QPA_PLATFORM
+
+# Milliseconds from start to the first new entry in the window manager's list.
+time_to_window() {
+  local spy=$work/spy.txt
+  : > "$spy"
+  xprop -root -spy _NET_CLIENT_LIST > "$spy" 2>/dev/null &
+  local spypid=$!
+  for _ in $(seq 100); do [ -s "$spy" ] && break; sleep 0.01; done
+  local before
+  before=$(wc -l < "$spy")
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  while [ "$(wc -l < "$spy")" -le "$before" ]; do
+    sleep 0.002
+    if [ $(( ($(date +%s%N) - t0) / 1000000 )) -gt 20000 ]; then break; fi
+  done
+  t1=$(date +%s%N)
+  sleep 0.3
+  local rss
+  rss=$(awk '/VmRSS/ {printf "%.0f", $2/1024}' /proc/$pid/status 2>/dev/null || echo 0)
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
+  kill $spypid 2>/dev/null; wait $spypid 2>/dev/null || true
+  echo "$(( (t1 - t0) / 1000000 )) $rss"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+client=() minimal=() crss=() mrss=()
+for i in $(seq "$runs"); do
+  read -r t r < <(cd "$build/yanqiao" && time_to_window ./yanqiao); client+=("$t"); crss+=("$r")
+  read -r t r < <(time_to_window "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r")
+done
+c=$(printf '%s\n' "${client[@]}" | median)
+m=$(printf '%s\n' "${minimal[@]}" | median)
+cr=$(printf '%s\n' "${crss[@]}" | median)
+mr=$(printf '%s\n' "${mrss[@]}" | median)
+printf '%-44s %-34s | baseline %-30s | goal %s\n' "start to login window mapped (median)" "$c ms" \
+  "$m ms one-dialog program ($(awk -v a="$c" -v b="$m" 'BEGIN{printf "%.2f", a/b}') x)" "<= 500 ms, <= 1.3 x"
+printf '%-44s %-34s | baseline %-30s | goal %s\n' "resident memory, login window (own process)" "$cr MB" \
+  "$mr MB one-dialog program" "-"
