@@ -12,8 +12,11 @@
 #include "ViewPlugins.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -204,12 +207,38 @@ void TestOffice::browserLoadsThePageWithoutMenu()
     QCOMPARE(w->wb1->Widget()->contextMenuPolicy(), Qt::NoContextMenu);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_server->Requests(QStringLiteral("pages/t1.html")) >= 1, 20000);
-    // A right-click into the page produces no menu; elsewhere in the window the policy is the default one.
-    QWidget* inner = w->wb1->Widget()->focusProxy() ? w->wb1->Widget()->focusProxy() : w->wb1->Widget();
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), inner->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(inner, &rightClick);
-    QCoreApplication::processEvents();
-    QVERIFY(!QApplication::activePopupWidget());
+    // A right-click into the page produces no menu. The browser asks for its
+    // menu on its own time, so the check waits, and a second page that keeps
+    // the default policy shows that such a menu would be seen here.
+    auto rightClickShowsMenu = [](QWidget* view) {
+        QWidget* inner = view->focusProxy() ? view->focusProxy() : view;
+        QTest::qWait(300);
+        QTest::mouseClick(inner, Qt::RightButton, {}, QPoint(30, 30));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000) {
+            QTest::qWait(50);
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(!rightClickShowsMenu(w->wb1->Widget()));
+    {
+        QWidget other;
+        other.resize(400, 300);
+        IPageView* control = ViewPlugins::CreatePageView(&other);
+        QVERIFY(control);
+        control->Widget()->setContextMenuPolicy(Qt::DefaultContextMenu);
+        control->Widget()->resize(400, 300);
+        control->SetUrl(QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
+        other.show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->Requests(QStringLiteral("pages/t1.html")) >= 2, 20000);
+        if (!rightClickShowsMenu(control->Widget()))
+            QSKIP("the browser shows no menu on this display at all: the missing menu proves nothing here");
+    }
     QVERIFY(button(w.get(), "BtnMark")->contextMenuPolicy() == Qt::DefaultContextMenu);
     // An Office question without a page keeps the previous page.
     select(w.get(), 3);
@@ -245,22 +274,40 @@ void TestOffice::switchingQuestionKinds()
                          [](const QString& s) { return s.startsWith(QLatin1String("UPDATE")); }));
 }
 
+// Receives what the desktop would be asked to open.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void open(const QUrl& url) { Opened << url; }
+};
+
 void TestOffice::folderButtons()
 {
-    QStringList opened;
-    auto saved = TFrmExam::FolderOpener();
-    TFrmExam::FolderOpener() = [&](const QString& folder) { opened << folder; };
+    // The real opener runs; only the desktop's handler for file URLs is ours.
+    // A program folder with blanks and Chinese in its path must arrive whole.
+    QTemporaryDir base;
+    const QString folder = base.path() + QStringLiteral("/my programs/砚桥/");
+    QVERIFY(QDir().mkpath(folder));
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    SetProgramFolder(folder);
     auto w = open();
     button(w.get(), "BtnUserDir")->click();
     button(w.get(), "BtnMaterialDir")->click();
     button(w.get(), "BtnReAnswer")->click();
-    TFrmExam::FolderOpener() = saved;
-    QCOMPARE(opened, (QStringList{ProgramFolder() + QStringLiteral("QFiles/UserAnswer/401"),
-                                  ProgramFolder() + QStringLiteral("QFiles/QuestionFile/401"),
-                                  ProgramFolder() + QStringLiteral("QFiles/StanardAnswer/401")}));
-    // A folder with blanks in its path becomes a proper file URL.
-    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/opt/my programs/QFiles/UserAnswer/401"));
-    QCOMPARE(url.toLocalFile(), QStringLiteral("/opt/my programs/QFiles/UserAnswer/401"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QStringList opened;
+    for (const QUrl& url : std::as_const(catcher.Opened)) {
+        QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+        opened << url.toLocalFile();
+        QVERIFY(QFileInfo(url.toLocalFile()).isDir());
+    }
+    QCOMPARE(opened, (QStringList{folder + QStringLiteral("QFiles/UserAnswer/401"),
+                                  folder + QStringLiteral("QFiles/QuestionFile/401"),
+                                  folder + QStringLiteral("QFiles/StanardAnswer/401")}));
 }
 
 void TestOffice::markOfOfficeQuestionStored()
