@@ -68,6 +68,9 @@ private slots:
     void holdingNextOnSlowServer();
     void sheetIconsCrispAndDistinct();
     void activationFillsTheWorkArea();
+    void openExistingExam_data();
+    void openExistingExam();
+    void openExistingExamFailures();
 
 private:
     std::unique_ptr<TFrmExam> open(int paper);
@@ -121,7 +124,7 @@ QStringList TestExam::updates() const
 {
     QStringList out;
     for (const QString& s : m_bank->Statements) {
-        if (s.startsWith(QLatin1String("UPDATE")))
+        if (s.startsWith(QLatin1String("UPDATE T_EXAM_ANSWER")))
             out << s;
     }
     return out;
@@ -145,9 +148,9 @@ void TestExam::startExamFillsSheetAndCaption()
     QCOMPARE(w->ExamMinutes, 90);
     QCOMPARE(w->EndTime, Clock::Now().addSecs(90 * 60));
     QVERIFY(w->tmr1->isActive());
-    QCOMPARE(w->AnswerStatusList, (QStringList{"0", "0", "0", "0"}));
-    QCOMPARE(w->JudgeFlagList.size(), 4);
-    QCOMPARE(w->CompleteFlagList.size(), 4);
+    QCOMPARE(w->AnswerStatusList(), (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(w->JudgeFlagList().size(), 4);
+    QCOMPARE(w->CompleteFlagList().size(), 4);
     QCOMPARE(m_bank->Statements.first(), QStringLiteral("EXEC P_CREATE_EXAM 5,7"));
     QCOMPARE(get<QLabel>(w.get(), "LTime")->text(), QStringLiteral("0:00:00"));
     QVERIFY(m_boxes->Boxes.isEmpty());
@@ -164,7 +167,7 @@ void TestExam::startExamIconsFromStoredStatus()
     };
     auto w = open(5);
     QCOMPARE(icons(w.get()), (QVector<int>{2, 4, 1, 3}));
-    QCOMPARE(w->MarkStatusList, (QStringList{"0", "1", "0", "1"}));
+    QCOMPARE(w->MarkStatusList(), (QStringList{"0", "1", "0", "1"}));
     sheet(w.get())->setCurrentRow(1);
     QCOMPARE(icons(w.get()), (QVector<int>{0, 5, 1, 3}));
     QCOMPARE(get<QPushButton>(w.get(), "BtnMark")->text(), QStringLiteral("已标记"));
@@ -231,7 +234,7 @@ void TestExam::navigationEnabledStates()
     QCOMPARE(sheet(w.get())->currentRow(), 2);
     get<QPushButton>(w.get(), "BtnPreEX")->click();
     QCOMPARE(sheet(w.get())->currentRow(), 1);
-    QCOMPARE(w->CurItemIndex, 1);
+    QCOMPARE(w->CurItemIndex(), 1);
 
     auto single = open(6);
     QCOMPARE(sheet(single.get())->count(), 1);
@@ -514,6 +517,10 @@ void TestExam::closingStoresQuestionOnScreen()
     w->reject();
     QCOMPARE(updates(), (QStringList{"UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=1,F_USER_ANSWER='C' WHERE F_ANSWER_ID=2"}));
     QVERIFY(!w->tmr1->isActive());
+    // Closing again stores nothing twice.
+    m_bank->Statements.clear();
+    w->reject();
+    QVERIFY(m_bank->Statements.isEmpty());
 }
 
 void TestExam::failedUpdateWarnsAndKeepsIcon()
@@ -523,7 +530,7 @@ void TestExam::failedUpdateWarnsAndKeepsIcon()
     m_bank->FailWhenContains = QStringLiteral("UPDATE T_EXAM_ANSWER");
     w->BtnNextClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("答案保存失败，请检查网络连接！"), TBsDlg::Icon::Warning}}));
-    QCOMPARE(w->AnswerStatusList.first(), QStringLiteral("0"));
+    QCOMPARE(w->AnswerStatusList().first(), QStringLiteral("0"));
     QCOMPARE(icons(w.get()).first(), 0);
     QCOMPARE(w->CurQuestionID, 302);
     m_bank->FailWhenContains.clear();
@@ -606,6 +613,75 @@ void TestExam::activationFillsTheWorkArea()
     QApplication::sendEvent(w.get(), &activation);
     QCOMPARE(w->geometry(), w->screen()->availableGeometry());
     w->hide();
+}
+
+void TestExam::openExistingExam_data()
+{
+    QTest::addColumn<int>("limitSeconds");
+    QTest::addColumn<QString>("clockAfterFiveSeconds");
+    QTest::newRow("paper of 90 minutes: the time left") << 90 * 60 << "01:28:15";
+    QTest::newRow("no time limit: counts up from the time used") << 0 << "00:01:45";
+}
+
+void TestExam::openExistingExam()
+{
+    QFETCH(int, limitSeconds);
+    QFETCH(QString, clockAfterFiveSeconds);
+    int examId = 0;
+    {
+        auto first = open(5);
+        examId = first->ExamID;
+        get<TOptionBox>(first.get(), "CKB")->click();
+        first->BtnNextClick(); // question 1 answered
+        first->BtnNextClick(); // question 2 left without an answer
+        Clock::Advance(100 * 1000);
+        first->reject();
+    }
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("100"));
+    m_bank->Statements.clear();
+
+    TFrmExam w;
+    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), limitSeconds));
+    QVERIFY(!m_bank->Statements.join(QLatin1Char('\n')).contains(QLatin1String("P_CREATE_EXAM")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--继续"));
+    QCOMPARE(w.ExamID, examId);
+    QCOMPARE(sheet(&w)->count(), 4);
+    // The first question not answered yet is on screen and selected.
+    QCOMPARE(w.CurItemIndex(), 1);
+    QCOMPARE(sheet(&w)->currentRow(), 1);
+    QCOMPARE(w.CurQuestionID, 302);
+    QCOMPARE(icons(&w), (QVector<int>{1, 2, 0, 0}));
+    QVERIFY(!w.ReviewMode());
+    QVERIFY(w.tmr1->isActive());
+    Clock::Advance(5000);
+    w.tmr1Timer();
+    QCOMPARE(get<QLabel>(&w, "LTime")->text(), clockAfterFiveSeconds);
+    // Answers go into the same exam's rows; closing keeps adding up the time.
+    get<TOptionBox>(&w, "CKA")->click();
+    w.BtnNextClick();
+    Clock::Advance(20 * 1000);
+    w.reject();
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=2")), QStringLiteral("A"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("1"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("125"));
+}
+
+void TestExam::openExistingExamFailures()
+{
+    TFrmExam missing;
+    QVERIFY(!missing.OpenExistingExam(99, QStringLiteral("x"), 60));
+    QCOMPARE(sheet(&missing)->count(), 0);
+    QVERIFY(!missing.tmr1->isActive());
+
+    int examId = open(5)->ExamID;
+    m_bank->FailWhenContains = QStringLiteral("ISNULL(F_ANSWER_STATUS,0)");
+    TFrmExam failing;
+    QVERIFY(!failing.OpenExistingExam(examId, QStringLiteral("x"), 60));
+    QCOMPARE(sheet(&failing)->count(), 0);
+    QVERIFY(!failing.tmr1->isActive());
+    failing.reject(); // nothing to store for an exam that did not open
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT IFNULL(F_USED_SECONDS,-1) FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)),
+             QStringLiteral("-1"));
 }
 
 QTEST_MAIN(TestExam)

@@ -1,6 +1,7 @@
 // The exam window's plain logic: layout positions, captions, judging, sheet
 // icons and the clock.
 
+#include "exam/AnswerSheet.h"
 #include "exam/ExamLogic.h"
 
 #include <QTest>
@@ -151,8 +152,17 @@ void TestExamLogic::sheetIcons()
     QFETCH(QString, mark);
     QFETCH(bool, selected);
     QFETCH(int, icon);
-    QCOMPARE(SheetIcon(status, mark, selected), icon);
-    QCOMPARE(SheetIcon(status, mark, selected, false), 0);
+    TAnswerSheet sheet;
+    sheet.AppendStored(1, status, mark, 0, 0);
+    sheet.AppendStored(2, QStringLiteral("0"), QStringLiteral("0"), 0, 0);
+    // The selected item is the one whose question is on screen.
+    if (selected)
+        sheet.SetCurrent(0, 301, 1, mark == QLatin1String("1") ? 1 : 0, QString());
+    else
+        sheet.SetCurrent(1, 302, 1, 0, QString());
+    QCOMPARE(sheet.Icon(0), icon);
+    QCOMPARE(sheet.Icon(2), 0); // no such item
+
 }
 
 void TestExamLogic::clock_data()

@@ -6,6 +6,7 @@
 #include "FileServer.h"
 #include "ProgramFolder.h"
 #include "RemoteFiles.h"
+#include "TestHooks.h"
 #include "TestSupport.h"
 #include "exam/ExamWidgets.h"
 #include "exam/UnExam.h"
@@ -240,13 +241,12 @@ void TestOffice::switchingQuestionKinds()
 void TestOffice::folderButtons()
 {
     QStringList opened;
-    auto saved = TFrmExam::FolderOpener();
-    TFrmExam::FolderOpener() = [&](const QString& folder) { opened << folder; };
+    TestHooks::OpenFolder.Set([&](const QString& folder) { opened << folder; });
     auto w = open();
     button(w.get(), "BtnUserDir")->click();
     button(w.get(), "BtnMaterialDir")->click();
     button(w.get(), "BtnReAnswer")->click();
-    TFrmExam::FolderOpener() = saved;
+    TestHooks::OpenFolder.Set({});
     QCOMPARE(opened, (QStringList{ProgramFolder() + QStringLiteral("QFiles/UserAnswer/401"),
                                   ProgramFolder() + QStringLiteral("QFiles/QuestionFile/401"),
                                   ProgramFolder() + QStringLiteral("QFiles/StanardAnswer/401")}));
