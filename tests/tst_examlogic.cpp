@@ -69,7 +69,7 @@ void TestExamLogic::layout()
     QFETCH(QVector<int>, boxes);
     QFETCH(QVector<int>, pictureTops);
     QFETCH(QVector<int>, lineTops);
-    const ChoiceLayout l = LayoutChoice(titlePicture, titleHeight, qMin(options, 6), pictures);
+    const ChoiceLayout l = LayoutChoice(titlePicture, titleHeight, options, pictures);
     QCOMPARE(l.TitleLineTop, titleLine);
     QCOMPARE(l.TitlePictureTop, titlePicture ? 45 : -1);
     QCOMPARE(QVector<int>(l.BoxTop, l.BoxTop + 6), boxes);
