@@ -84,20 +84,6 @@ QString AnswerLetters(const QString& correctAnswer)
     return QString(correctAnswer).remove(QLatin1Char('|'));
 }
 
-int SheetIcon(const QString& answerStatus, const QString& markStatus, bool selected, bool entriesPresent)
-{
-    if (!entriesPresent)
-        return 0;
-    bool ok = false;
-    const int status = answerStatus.toInt(&ok);
-    if (!ok)
-        return 0;
-    const bool marked = markStatus != QLatin1String("0");
-    if (selected)
-        return marked ? 5 : 2;
-    return marked ? status + 3 : status;
-}
-
 QString ClockText(const QDateTime& end, const QDateTime& now)
 {
     const qint64 ms = std::llabs(now.msecsTo(end));
@@ -106,6 +92,15 @@ QString ClockText(const QDateTime& end, const QDateTime& now)
     const int m = static_cast<int>((secs / 60) % 60);
     const int s = static_cast<int>(secs % 60);
     return QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString DurationText(int seconds)
+{
+    const int s = qMax(0, seconds);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString ExamCaption(const QString& subjectName, const QString& paperName, const QString& paperScore,

@@ -36,12 +36,11 @@ double Score(const QString& userAnswer, const QString& correctAnswer, double que
 // The letters of a correct answer run together, for the wrong-answer box.
 QString AnswerLetters(const QString& correctAnswer);
 
-// Sheet icon: status, plus 3 when marked; 2 or 5 for the selected item; 0
-// when an entry is missing or not a number.
-int SheetIcon(const QString& answerStatus, const QString& markStatus, bool selected, bool entriesPresent = true);
-
 // "hh:nn:ss" of end - now, hours of the day; the magnitude once end has passed.
 QString ClockText(const QDateTime& end, const QDateTime& now);
+
+// "hh:nn:ss" of a number of seconds (hours not cut at a day).
+QString DurationText(int seconds);
 
 // The window caption for a paper header.
 QString ExamCaption(const QString& subjectName, const QString& paperName, const QString& paperScore,

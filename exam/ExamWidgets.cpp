@@ -1,5 +1,6 @@
 #include "ExamWidgets.h"
 
+#include "AnswerSheet.h"
 #include "DrawnIcon.h"
 
 #include <QMouseEvent>
@@ -76,34 +77,91 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
 
 namespace SheetIcons {
 
+namespace {
+
+void disc(QPainter& p, const QColor& fill, const QColor& rim)
+{
+    QRadialGradient g(QPointF(9, 8), 13);
+    g.setColorAt(0, fill.lighter(135));
+    g.setColorAt(1, fill);
+    p.setBrush(g);
+    p.setPen(QPen(rim, 1.2));
+    p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+}
+
+const QColor kGrey(0xb8, 0xbe, 0xc6), kGreyRim(0x8a, 0x92, 0x9c);
+const QColor kGreen(0x3c, 0xb3, 0x5a), kGreenRim(0x24, 0x85, 0x3e);
+const QColor kRed(0xe0, 0x3a, 0x3a), kRedRim(0xa8, 0x22, 0x22);
+
+// The six icons of an exam in progress: grey, green, red discs, each also with a pin.
+void drawProgress(QPainter& p, int i)
+{
+    const int kind = i % 3; // 0 grey, 1 green, 2 red
+    static const QColor fills[3] = {kGrey, kGreen, kRed};
+    static const QColor rims[3] = {kGreyRim, kGreenRim, kRedRim};
+    disc(p, fills[kind], rims[kind]);
+    if (i >= 3) {
+        // A pin in the upper right: red on grey and green, yellow on red.
+        const QColor head = i == 5 ? QColor(0xff, 0xd5, 0x2a) : QColor(0xd9, 0x1e, 0x1e);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16.5, 8.5), QPointF(12.5, 13.5));
+        p.setPen(QPen(head.darker(150), 1));
+        p.setBrush(head);
+        p.drawEllipse(QRectF(14.5, 1.5, 8, 8));
+    }
+}
+
+// The four icons of review: a tick on green, a cross on red, a dash on grey,
+// and a page with lines for an Office question.
+void drawReview(QPainter& p, int i)
+{
+    const QPen white(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (i) {
+    case SheetIcon::Right:
+        disc(p, kGreen, kGreenRim);
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 8.5)});
+        break;
+    case SheetIcon::Wrong:
+        disc(p, kRed, kRedRim);
+        p.setPen(white);
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        break;
+    case SheetIcon::NotAnswered:
+        disc(p, kGrey, kGreyRim);
+        p.setPen(white);
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        break;
+    default: {
+        const QColor blue(0x2f, 0x6f, 0xd0);
+        p.setPen(QPen(blue.darker(140), 1.2));
+        p.setBrush(blue);
+        p.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2.5, 2.5);
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        for (double y : {8.0, 12.0, 16.0})
+            p.drawLine(QPointF(8, y), QPointF(16, y));
+        break;
+    }
+    }
+}
+
+} // namespace
+
 QIcon Icon(int index)
 {
     static QVector<QIcon> icons;
     if (icons.isEmpty()) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < SheetIcon::Count; ++i) {
             icons << DrawnIcon(24, [i](QPainter& p) {
-                const int kind = i % 3; // 0 grey, 1 green, 2 red
-                static const QColor fills[3] = {QColor(0xb8, 0xbe, 0xc6), QColor(0x3c, 0xb3, 0x5a), QColor(0xe0, 0x3a, 0x3a)};
-                static const QColor rims[3] = {QColor(0x8a, 0x92, 0x9c), QColor(0x24, 0x85, 0x3e), QColor(0xa8, 0x22, 0x22)};
-                QRadialGradient g(QPointF(9, 8), 13);
-                g.setColorAt(0, fills[kind].lighter(135));
-                g.setColorAt(1, fills[kind]);
-                p.setBrush(g);
-                p.setPen(QPen(rims[kind], 1.2));
-                p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-                if (i >= 3) {
-                    // A pin in the upper right: red on grey and green, yellow on red.
-                    const QColor head = i == 5 ? QColor(0xff, 0xd5, 0x2a) : QColor(0xd9, 0x1e, 0x1e);
-                    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.4, Qt::SolidLine, Qt::RoundCap));
-                    p.drawLine(QPointF(16.5, 8.5), QPointF(12.5, 13.5));
-                    p.setPen(QPen(head.darker(150), 1));
-                    p.setBrush(head);
-                    p.drawEllipse(QRectF(14.5, 1.5, 8, 8));
-                }
+                if (i < SheetIcon::Right)
+                    drawProgress(p, i);
+                else
+                    drawReview(p, i);
             });
         }
     }
-    return icons.value(index < 0 || index > 5 ? 0 : index);
+    return icons.value(index < 0 || index >= SheetIcon::Count ? 0 : index);
 }
 
 } // namespace SheetIcons

@@ -42,6 +42,7 @@ protected:
 };
 
 namespace SheetIcons {
-// The six 24×24 state icons, drawn at 1x, 2x and 3x so they stay crisp.
+// The 24×24 state icons (numbered as SheetIcon in AnswerSheet.h), drawn at
+// 1x, 2x and 3x so they stay crisp.
 QIcon Icon(int index);
 } // namespace SheetIcons

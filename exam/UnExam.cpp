@@ -13,9 +13,11 @@
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
 #include "Modal.h"
+#include "TestHooks.h"
 #include "ui_UnExam.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -31,6 +33,7 @@ using namespace SqlText;
 
 namespace {
 const QString kInfoTitle = QStringLiteral("提示信息");
+const QString kSubmittedSuffix = QStringLiteral("  [已交卷]");
 
 // The state icon of a sheet item, kept beside the picture so it can be read back.
 void setSheetIcon(QListWidgetItem* item, int icon)
@@ -41,6 +44,28 @@ void setSheetIcon(QListWidgetItem* item, int icon)
     item->setIcon(SheetIcons::Icon(icon));
 }
 } // namespace
+
+// The one re-entrancy guard of the window, taken at every handler's entry:
+// while one handler runs (and waits on the bank, a transfer or a message box),
+// another handler that fires meanwhile, such as a held button's repeat or a
+// selection notice, finds the window busy and does nothing.
+class TFrmExam::TBusyGuard
+{
+public:
+    explicit TBusyGuard(TFrmExam& window) : m_busy(window.m_busy), m_entered(!window.m_busy) { m_busy = true; }
+    ~TBusyGuard()
+    {
+        if (m_entered)
+            m_busy = false;
+    }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+    explicit operator bool() const { return m_entered; }
+
+private:
+    bool& m_busy;
+    bool m_entered;
+};
 
 TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExam>())
 {
@@ -134,41 +159,75 @@ int TFrmExam::selectedIndex() const
     return selected.isEmpty() ? -1 : ui->Lv1->row(selected.first());
 }
 
+int TFrmExam::CurAnswerID() const
+{
+    return m_sheet.Current() >= 0 ? m_sheet.Item(m_sheet.Current()).AnswerID : 0;
+}
+
+bool TFrmExam::loadSheet()
+{
+    const QSignalBlocker block(ui->Lv1);
+    ui->Lv1->clear();
+    m_sheet.Clear();
+    TQuery sheet;
+    if (!Dm->OpenQuery(sheet, Build(AnswerSheet, {{u"ExamID", ExamID}})))
+        return false;
+    int n = 1;
+    for (sheet.First(); !sheet.Eof(); sheet.Next(), ++n) {
+        m_sheet.AppendStored(sheet.AsInteger(QStringLiteral("F_ANSWER_ID")), sheet.AsString(QStringLiteral("F_ANSWER_STATUS")),
+                             sheet.AsString(QStringLiteral("F_MARK_STATUS")), sheet.AsInteger(QStringLiteral("F_JUGE_FLAG")),
+                             sheet.AsInteger(QStringLiteral("F_COMPLETE_FLAG")));
+        auto* listItem = new QListWidgetItem(QString::number(n), ui->Lv1);
+        listItem->setData(AnswerIdRole, sheet.AsString(QStringLiteral("F_ANSWER_ID")));
+        listItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        setSheetIcon(listItem, m_sheet.Icon(n - 1));
+    }
+    return true;
+}
+
+void TFrmExam::startClock(int usedSeconds, int limitSeconds)
+{
+    m_usedBefore = qMax(0, usedSeconds);
+    m_limitSeconds = qMax(0, limitSeconds);
+    m_openedAt = Clock::Now();
+    // Without a limit the clock counts up from the time used: its "end" lies
+    // that far in the past, and the clock text is the distance to it.
+    EndTime = m_openedAt.addSecs(qint64(m_limitSeconds > 0 ? m_limitSeconds - m_usedBefore : -m_usedBefore));
+    tmr1->start();
+}
+
+int TFrmExam::UsedSeconds() const
+{
+    if (!m_openedAt.isValid())
+        return m_usedBefore;
+    return m_usedBefore + int(qMax<qint64>(0, m_openedAt.secsTo(Clock::Now())));
+}
+
 void TFrmExam::StartExam()
 {
-    ui->Lv1->clear();
-    AnswerStatusList.clear();
-    MarkStatusList.clear();
-    JudgeFlagList.clear();
-    CompleteFlagList.clear();
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return;
+    {
+        const QSignalBlocker block(ui->Lv1);
+        ui->Lv1->clear();
+    }
+    m_sheet.Clear();
 
     TQuery exam;
     if (!Dm->OpenQuery(exam, Build(CreateExam, {{u"PaperID", PaperID}, {u"UserID", Dm->UserID}})))
         return;
     if (exam.RecordCount() == 1)
         ExamID = exam.AsInteger(QStringLiteral("F_EXAM_ID"));
+    // The time used counts from the creation of the exam, whether or not the
+    // paper header below can be read.
+    m_usedBefore = 0;
+    m_openedAt = Clock::Now();
 
-    TQuery sheet;
-    int count = 0;
-    if (Dm->OpenQuery(sheet, Build(AnswerSheet, {{u"ExamID", ExamID}}))) {
-        count = sheet.RecordCount();
-        int n = 1;
-        const QSignalBlocker block(ui->Lv1);
-        for (sheet.First(); !sheet.Eof(); sheet.Next(), ++n) {
-            auto* item = new QListWidgetItem(QString::number(n), ui->Lv1);
-            item->setData(AnswerIdRole, sheet.AsString(QStringLiteral("F_ANSWER_ID")));
-            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-            const QString status = sheet.AsString(QStringLiteral("F_ANSWER_STATUS"));
-            const QString mark = sheet.AsString(QStringLiteral("F_MARK_STATUS"));
-            AnswerStatusList << status;
-            MarkStatusList << mark;
-            JudgeFlagList << sheet.AsString(QStringLiteral("F_JUGE_FLAG"));
-            CompleteFlagList << sheet.AsString(QStringLiteral("F_COMPLETE_FLAG"));
-            setSheetIcon(item, ExamLogic::SheetIcon(status, mark, false));
-        }
-    }
-    if (ui->Lv1->count() > 0)
-        ui->Lv1->setCurrentRow(0);
+    loadSheet();
+    const int count = m_sheet.Count();
+    if (count > 0)
+        moveTo(0);
 
     TQuery paper;
     if (!Dm->OpenQuery(paper, Build(PaperHeader, {{u"PaperID", PaperID}})) || paper.RecordCount() != 1)
@@ -178,22 +237,57 @@ void TFrmExam::StartExam()
                                           paper.AsString(QStringLiteral("F_PASS_SCORE")), count,
                                           paper.AsString(QStringLiteral("F_EXAM_TIME"))));
     ExamMinutes = paper.AsInteger(QStringLiteral("F_EXAM_TIME"));
-    EndTime = Clock::Now().addSecs(qint64(ExamMinutes) * 60);
-    tmr1->start();
+    startClock(0, ExamMinutes * 60);
 }
 
-void TFrmExam::LoadAnswerRow(int answerId)
+bool TFrmExam::OpenExistingExam(int examId, const QString& caption, int limitSeconds)
 {
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return false;
+    ExamID = examId;
+    ExamMinutes = qMax(0, limitSeconds) / 60;
+    TQuery record;
+    if (!Dm->OpenQuery(record, Build(ExamUsedSeconds, {{u"ExamID", ExamID}})) || record.RecordCount() != 1
+        || !loadSheet()) {
+        const QSignalBlocker block(ui->Lv1);
+        ui->Lv1->clear();
+        m_sheet.Clear();
+        return false;
+    }
+    const int used = record.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    setWindowTitle(caption);
+    if (m_sheet.Submitted()) {
+        m_usedBefore = used;
+        enterReview();
+        return true;
+    }
+    int first = 0;
+    for (int i = 0; i < m_sheet.Count(); ++i) {
+        if (m_sheet.Item(i).Status != 1) {
+            first = i;
+            break;
+        }
+    }
+    if (m_sheet.Count() > 0)
+        moveTo(first);
+    startClock(used, limitSeconds);
+    return true;
+}
+
+bool TFrmExam::LoadAnswerRow(int answerId)
+{
+    const int index = m_sheet.IndexOfAnswer(answerId);
     TQuery row;
-    if (!Dm->OpenQuery(row, Build(AnswerRow, {{u"ExamID", ExamID}, {u"AnswerID", answerId}})) || row.RecordCount() != 1)
-        return;
+    if (index < 0 || !Dm->OpenQuery(row, Build(AnswerRow, {{u"ExamID", ExamID}, {u"AnswerID", answerId}}))
+        || row.RecordCount() != 1)
+        return false;
     CurQuestionType = row.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"));
     CurQuestionID = row.AsInteger(QStringLiteral("F_QUESTION_ID"));
-    CurAnswerID = row.AsInteger(QStringLiteral("F_ANSWER_ID"));
-    CurMarkStatus = row.AsInteger(QStringLiteral("F_MARK_STATUS"));
-    m_loadedMarkStatus = CurMarkStatus;
     CorrectAnswer = row.AsString(QStringLiteral("F_ANSWER"));
     QuestionScore = row.AsFloat(QStringLiteral("F_SCORE"));
+    m_sheet.SetCurrent(index, CurQuestionID, CurQuestionType, row.AsInteger(QStringLiteral("F_MARK_STATUS")),
+                       row.AsString(QStringLiteral("F_USER_ANSWER")));
     ui->BtnMaterialDir->hide();
     ui->BtnUserDir->hide();
     ui->BtnReAnswer->hide();
@@ -205,6 +299,7 @@ void TFrmExam::LoadAnswerRow(int answerId)
         ui->BtnReAnswer->show();
         ShowOfficeQuestion(row);
     }
+    return true;
 }
 
 void TFrmExam::ShowChoiceQuestion(TQuery& row, int questionType)
@@ -279,19 +374,27 @@ void TFrmExam::ShowChoiceQuestion(TQuery& row, int questionType)
             m_lines[i]->show();
         }
     }
-    ui->PanScallContent->resize(width, qMax(layout.Bottom, ui->LBTitle->geometry().bottom()) + 10);
-
     const QString previous = row.AsString(QStringLiteral("F_USER_ANSWER"));
     for (int i = 0; i < 6; ++i) {
         if (previous.contains(QLatin1Char(char('A' + i))))
             m_boxes[i]->setChecked(true);
+        // In review the stored answer is shown and cannot be changed.
+        m_boxes[i]->setEnabled(!m_review);
     }
     RefreshFlagButtons(row);
+    showReviewAnswer(row);
+    int bottom = qMax(layout.Bottom, ui->LBTitle->geometry().bottom());
+    if (ui->LBReview->isVisibleTo(this)) {
+        ui->LBReview->setGeometry(0, bottom + 10, width, 30);
+        bottom = ui->LBReview->geometry().bottom();
+    }
+    ui->PanScallContent->resize(width, bottom + 10);
 }
 
 void TFrmExam::ShowOfficeQuestion(TQuery& row)
 {
     ui->PGMain->setCurrentIndex(1);
+    ui->LBReview->hide();
     const QString page = row.AsString(QStringLiteral("F_QUESTION_HTML"));
     if (!page.isEmpty()) {
         if (!wb1) {
@@ -354,19 +457,21 @@ void TFrmExam::RefreshFlagButtons(TQuery& row)
 
 void TFrmExam::JudgeAndSaveAnswer()
 {
-    if (ui->Lv1->count() == 0 || selectedIndex() < 0)
+    // The question on screen is stored whatever the sheet's selection shows.
+    if (m_review || m_sheet.Current() < 0)
         return;
+    const int answerId = CurAnswerID();
     if (CurQuestionType == 4) {
         // An Office question is not judged, but its mark is kept with its row.
-        if (CurMarkStatus == m_loadedMarkStatus)
+        if (m_sheet.PendingMark() == m_sheet.Item(m_sheet.Current()).Mark)
             return;
         TQuery q;
-        if (Dm->ExecQuery(q, Build(UpdateMark, {{u"Mark", CurMarkStatus}, {u"AnswerID", CurAnswerID}}))) {
-            m_loadedMarkStatus = CurMarkStatus;
+        if (Dm->ExecQuery(q, Build(UpdateMark, {{u"Mark", m_sheet.PendingMark()}, {u"AnswerID", answerId}}))) {
+            m_sheet.MarkStored();
         } else {
             TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
-            if (CurItemIndex >= 0 && CurItemIndex < MarkStatusList.size())
-                MarkStatusList[CurItemIndex] = QString::number(m_loadedMarkStatus);
+            m_sheet.StoreFailed();
+            showMarkCaption();
         }
         return;
     }
@@ -381,29 +486,31 @@ void TFrmExam::JudgeAndSaveAnswer()
         TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerLetters(CorrectAnswer));
     const int status = answer.isEmpty() ? 0 : 1;
     TQuery q;
-    if (!Dm->ExecQuery(q, Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", CurMarkStatus},
-                                               {u"Answer", answer}, {u"AnswerID", CurAnswerID}}))) {
-        // The sheet keeps what the database holds; nothing pretends the answer was stored.
+    if (!Dm->ExecQuery(q, Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", m_sheet.PendingMark()},
+                                               {u"Answer", answer}, {u"AnswerID", answerId}}))) {
+        // The sheet and the mark button keep what the database holds.
         TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
+        m_sheet.StoreFailed();
+        showMarkCaption();
         return;
     }
-    if (CurItemIndex >= 0 && CurItemIndex < AnswerStatusList.size())
-        AnswerStatusList[CurItemIndex] = QString::number(status);
+    m_sheet.Stored(status, answer);
+}
+
+void TFrmExam::showMarkCaption()
+{
+    ui->BtnMark->setText(m_sheet.PendingMark() ? QStringLiteral("已标记") : QStringLiteral("标记"));
 }
 
 void TFrmExam::RefreshSheetIcons()
 {
-    const int selected = selectedIndex();
-    for (int i = 0; i < ui->Lv1->count(); ++i) {
-        const bool present = i < AnswerStatusList.size() && i < MarkStatusList.size();
-        const int icon = ExamLogic::SheetIcon(AnswerStatusList.value(i), MarkStatusList.value(i), i == selected, present);
-        setSheetIcon(ui->Lv1->item(i), icon);
-    }
+    for (int i = 0; i < ui->Lv1->count() && i < m_sheet.Count(); ++i)
+        setSheetIcon(ui->Lv1->item(i), m_review ? TAnswerSheet::ReviewIcon(m_sheet.Item(i)) : m_sheet.Icon(i));
 }
 
 void TFrmExam::setNavigation(int index, int count)
 {
-    const bool first = index == 0;
+    const bool first = index <= 0;
     const bool last = index == count - 1;
     ui->BtnPre->setEnabled(!first);
     ui->BtnPreEX->setEnabled(!first);
@@ -411,68 +518,111 @@ void TFrmExam::setNavigation(int index, int count)
     ui->BtnNextEx->setEnabled(!last);
 }
 
+void TFrmExam::selectRow(int index)
+{
+    const QSignalBlocker block(ui->Lv1);
+    if (index < 0)
+        ui->Lv1->clearSelection();
+    else
+        ui->Lv1->setCurrentRow(index);
+}
+
+void TFrmExam::moveTo(int index)
+{
+    if (index < 0 || index >= m_sheet.Count())
+        return;
+    selectRow(index);
+    setNavigation(index, m_sheet.Count());
+    JudgeAndSaveAnswer();
+    if (!LoadAnswerRow(m_sheet.Item(index).AnswerID)) {
+        // The question on screen stays, and so do the selection and the buttons.
+        selectRow(m_sheet.Current());
+        if (m_sheet.Current() >= 0)
+            setNavigation(m_sheet.Current(), m_sheet.Count());
+    }
+    RefreshSheetIcons();
+}
+
 void TFrmExam::Lv1SelectItem()
 {
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return;
     const int index = selectedIndex();
     if (ui->Lv1->count() == 0 || index < 0)
         return;
-    m_moving = true;
-    setNavigation(index, ui->Lv1->count());
-    JudgeAndSaveAnswer();
-    LoadAnswerRow(ui->Lv1->item(index)->data(AnswerIdRole).toString().toInt());
-    CurItemIndex = index;
-    RefreshSheetIcons();
-    m_moving = false;
+    moveTo(index);
 }
 
 void TFrmExam::BtnNextClick()
 {
-    // A held button repeats; a repetition that arrives while a move is still
-    // under way (a message box is open) is dropped, never run inside it.
-    if (m_moving)
+    const TBusyGuard busy(*this);
+    if (!busy)
         return;
     const int index = selectedIndex();
     if (ui->Lv1->count() == 0 || index < 0 || index >= ui->Lv1->count() - 1)
         return;
-    ui->Lv1->setCurrentRow(index + 1);
+    moveTo(index + 1);
 }
 
 void TFrmExam::BtnPreClick()
 {
-    if (m_moving)
+    const TBusyGuard busy(*this);
+    if (!busy)
         return;
     const int index = selectedIndex();
     if (ui->Lv1->count() == 0 || index <= 0)
         return;
-    ui->Lv1->setCurrentRow(index - 1);
+    moveTo(index - 1);
 }
 
 void TFrmExam::tmr1Timer()
 {
-    ui->LTime->setText(ExamLogic::ClockText(EndTime, Clock::Now()));
+    // No busy check: the tick only sets its label, and the clock goes on behind
+    // the message boxes and windows a handler opens. Blocking waits hold it back.
+    showClock();
+}
+
+void TFrmExam::showClock()
+{
+    if (m_review) {
+        ui->LTime->setText(ExamLogic::DurationText(m_usedBefore));
+        return;
+    }
+    const QDateTime now = Clock::Now();
+    ui->LTime->setText(ExamLogic::ClockText(EndTime, now));
+    const bool overTime = m_limitSeconds > 0 && now > EndTime;
+    if (overTime != ui->LTime->property("overTime").toBool()) {
+        ui->LTime->setProperty("overTime", overTime);
+        ui->LTime->setStyleSheet(overTime ? QStringLiteral("color: #d81e06;") : QString());
+    }
 }
 
 void TFrmExam::BtnMarkClick()
 {
-    const int i = selectedIndex();
-    if (ui->Lv1->count() == 0 || i < 0 || i >= MarkStatusList.size())
+    const TBusyGuard busy(*this);
+    if (!busy || m_review)
         return;
-    if (MarkStatusList.at(i) == QLatin1String("1")) {
-        MarkStatusList[i] = QStringLiteral("0");
+    const int i = selectedIndex();
+    if (ui->Lv1->count() == 0 || i < 0 || m_sheet.Current() < 0)
+        return;
+    if (m_sheet.PendingMark()) {
+        m_sheet.SetPendingMark(0);
         ui->BtnMark->setText(QStringLiteral("标记"));
         TBsDlg::Information(this, kInfoTitle, QStringLiteral("取消标记成功！"));
-        CurMarkStatus = 0;
     } else {
-        MarkStatusList[i] = QStringLiteral("1");
+        m_sheet.SetPendingMark(1);
         ui->BtnMark->setText(QStringLiteral("已标记"));
         TBsDlg::Information(this, kInfoTitle, QStringLiteral("标记成功！"));
-        CurMarkStatus = 1;
     }
     RefreshSheetIcons();
 }
 
 void TFrmExam::BtnCollectClick()
 {
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return;
     TQuery q;
     const SqlText::Slots triple = {{u"SubjectID", Dm->SubjectID}, {u"QuestionID", CurQuestionID}, {u"UserID", Dm->UserID}};
     if (!Collected) {
@@ -496,20 +646,67 @@ void TFrmExam::BtnCollectClick()
 
 void TFrmExam::BtnCompleteClick()
 {
-    // Submission is not settled yet: the button has no effect.
+    const TBusyGuard busy(*this);
+    if (!busy || m_review)
+        return;
+    // Submission comes with the result window.
 }
 
-std::function<void(const QString&)>& TFrmExam::FolderOpener()
+void TFrmExam::enterReview()
 {
-    static std::function<void(const QString&)> opener = [](const QString& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    };
-    return opener;
+    m_review = true;
+    tmr1->stop();
+    ui->LTime->setStyleSheet(QString());
+    ui->LTime->setProperty("overTime", false);
+    if (!windowTitle().endsWith(kSubmittedSuffix))
+        setWindowTitle(windowTitle() + kSubmittedSuffix);
+    ui->BtnComplete->setEnabled(false);
+    ui->BtnMark->setEnabled(false);
+    // The review icons need each row's type and scores.
+    TQuery rows;
+    if (Dm->OpenQuery(rows, Build(ReviewSheet, {{u"ExamID", ExamID}}))) {
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const int i = m_sheet.IndexOfAnswer(rows.AsInteger(QStringLiteral("F_ANSWER_ID")));
+            if (i < 0)
+                continue;
+            TSheetItem& item = m_sheet.Item(i);
+            item.QuestionID = rows.AsInteger(QStringLiteral("F_QUESTION_ID"));
+            item.QuestionType = rows.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"));
+            item.UserScore = rows.AsFloat(QStringLiteral("F_USER_SCORE"));
+            item.Score = rows.AsFloat(QStringLiteral("F_SCORE"));
+        }
+    }
+    showClock();
+    const int current = m_sheet.Current();
+    if (current >= 0)
+        LoadAnswerRow(m_sheet.Item(current).AnswerID); // shown again, read-only
+    else if (m_sheet.Count() > 0)
+        moveTo(0);
+    RefreshSheetIcons();
+}
+
+void TFrmExam::showReviewAnswer(TQuery& row)
+{
+    if (!m_review || CurQuestionType < 1 || CurQuestionType > 3) {
+        ui->LBReview->hide();
+        return;
+    }
+    const QString stored = row.AsString(QStringLiteral("F_USER_ANSWER"));
+    const bool answered = row.AsInteger(QStringLiteral("F_ANSWER_STATUS")) == 1;
+    const bool right = answered && row.AsFloat(QStringLiteral("F_USER_SCORE")) >= QuestionScore;
+    const QString yours = answered ? ExamLogic::AnswerLetters(stored) : QStringLiteral("未作答");
+    ui->LBReview->setText(QStringLiteral("正确答案：%1    您的答案：%2    %3")
+                              .arg(ExamLogic::AnswerLetters(CorrectAnswer), yours,
+                                   !answered ? QStringLiteral("未作答") : right ? QStringLiteral("正确") : QStringLiteral("错误")));
+    ui->LBReview->setStyleSheet(right ? QStringLiteral("color: #24853e;") : QStringLiteral("color: #d81e06;"));
+    ui->LBReview->setProperty("right", right);
+    ui->LBReview->show();
 }
 
 void TFrmExam::BtnJXClick()
 {
-    if (ui->Lv1->count() == 0 || selectedIndex() < 0)
+    const TBusyGuard busy(*this);
+    if (!busy || ui->Lv1->count() == 0 || selectedIndex() < 0)
         return;
     TFrmExplan explain(this);
     explain.QuestionID = CurQuestionID;
@@ -519,6 +716,9 @@ void TFrmExam::BtnJXClick()
 
 void TFrmExam::BtnJCClick()
 {
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return;
     TFrmCorrect report(this);
     report.QuestionID = CurQuestionID;
     ShowModal(&report);
@@ -526,7 +726,13 @@ void TFrmExam::BtnJCClick()
 
 void TFrmExam::openFolder(const QString& folder)
 {
-    FolderOpener()(folder);
+    const TBusyGuard busy(*this);
+    if (!busy)
+        return;
+    if (TestHooks::OpenFolder)
+        TestHooks::OpenFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID)); }
@@ -535,7 +741,12 @@ void TFrmExam::BtnReAnswerClick() { openFolder(StandardAnswerFolder(CurQuestionI
 
 void TFrmExam::ImgClick(int index)
 {
+    const TBusyGuard busy(*this);
+    if (!busy || m_review || index < 0 || index >= 6)
+        return;
     TOptionBox* box = m_boxes.at(size_t(index));
+    if (!box->isEnabled())
+        return;
     if (box->RadioMode())
         box->setChecked(true);
     else
@@ -544,11 +755,13 @@ void TFrmExam::ImgClick(int index)
 
 void TFrmExam::PanScallResize()
 {
+    // Layout only: it runs whenever the scroll box changes size.
     const int width = ui->PanScall->viewport()->width();
     ui->LBTitle->resize(width, qMax(20, ui->LBTitle->heightForWidth(width)));
     ui->LevelTitle->resize(width, 3);
     for (QFrame* line : m_lines)
         line->resize(width, 3);
+    ui->LBReview->resize(width, ui->LBReview->height());
     ui->PanScallContent->resize(width, ui->PanScallContent->height());
 }
 
@@ -577,12 +790,35 @@ bool TFrmExam::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFrmExam::storeUsedSeconds()
+{
+    if (m_review || ExamID <= 0 || !m_openedAt.isValid())
+        return;
+    TQuery q;
+    // A failure here loses only this opening's time; the answers are stored.
+    Dm->ExecQuery(q, Build(StoreUsedSeconds, {{u"Seconds", UsedSeconds()}, {u"ExamID", ExamID}}));
+}
+
+void TFrmExam::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close button during a handler's wait closes nothing.
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TFrmExam::done(int result)
 {
-    // Closing stores the question on screen as leaving it would.
-    if (!m_closing) {
-        m_closing = true;
+    if (!m_closed) {
+        const TBusyGuard busy(*this);
+        if (!busy)
+            return;
+        // Closing stores the question on screen as leaving it would, and the time used.
+        m_closed = true;
         JudgeAndSaveAnswer();
+        storeUsedSeconds();
         tmr1->stop();
     }
     QDialog::done(result);

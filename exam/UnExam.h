@@ -1,13 +1,14 @@
 #pragma once
 // The exam window: one paper worked through one question at a time, with the
-// answer sheet, the clock, marks and favourites.
+// answer sheet, the clock, marks and favourites, submission and review.
+
+#include "AnswerSheet.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -35,25 +36,43 @@ public:
     static constexpr int IconRole = Qt::UserRole + 1;
 
     int PaperID = 0;
+    // Creates a new exam of PaperID for the logged-in user and shows question 1.
     void StartExam();
-    void LoadAnswerRow(int answerId);
+    // Opens an exam that exists already (no new exam is created): its answer
+    // rows as stored, on the first question not answered yet (the first one
+    // when all are), the clock going on from the seconds the exam record keeps.
+    // limitSeconds > 0 counts down to that limit and turns red past it;
+    // limitSeconds <= 0 is an exam without a paper's time: the clock counts up
+    // from the time used (00:00:00 for a new one). A submitted exam opens in
+    // review mode. False (and an empty sheet) when the exam or its rows cannot
+    // be read.
+    bool OpenExistingExam(int examId, const QString& caption, int limitSeconds);
+    // Loads and shows the question of one answer row; false when the row could
+    // not be read (the question on screen stays).
+    bool LoadAnswerRow(int answerId);
 
     // Window state of the exam and of the question on screen.
     int ExamID = 0;
     int ExamMinutes = 0;
     QDateTime EndTime;
-    QStringList AnswerStatusList;
-    QStringList MarkStatusList;
-    QStringList JudgeFlagList;
-    QStringList CompleteFlagList;
-    int CurItemIndex = 0;
-    int CurAnswerID = 0;
     int CurQuestionID = 0;
     int CurQuestionType = 0;
     QString CorrectAnswer;
     double QuestionScore = 0.0;
-    int CurMarkStatus = 0;
     bool Collected = false;
+    // The sheet's state, read from the one answer-sheet model.
+    const TAnswerSheet& Sheet() const { return m_sheet; }
+    int CurItemIndex() const { return m_sheet.Current(); }
+    int CurAnswerID() const;
+    int CurMarkStatus() const { return m_sheet.PendingMark(); }
+    QStringList AnswerStatusList() const { return m_sheet.StatusTexts(); }
+    QStringList MarkStatusList() const { return m_sheet.MarkTexts(); }
+    QStringList JudgeFlagList() const { return m_sheet.JudgeTexts(); }
+    QStringList CompleteFlagList() const { return m_sheet.CompleteTexts(); }
+    // Review of a submitted exam: nothing is written any more.
+    bool ReviewMode() const { return m_review; }
+    // Seconds spent on the exam so far, earlier openings included.
+    int UsedSeconds() const;
 
     // Displays and their helpers.
     void ShowChoiceQuestion(TQuery& row, int questionType);
@@ -62,7 +81,9 @@ public:
     void JudgeAndSaveAnswer();
     void RefreshSheetIcons();
 
-    // Handlers.
+    // Handlers. Each runs only when no other handler of this window is under
+    // way (a held button's repeat or a selection notice arriving meanwhile is
+    // dropped); the clock tick only sets its label and runs behind modal windows.
     void Lv1SelectItem();
     void BtnNextClick();
     void BtnPreClick();
@@ -83,9 +104,6 @@ public:
     // (a child widget of the window; null while none could be made).
     IPageView* wb1 = nullptr;
 
-    // How a folder is opened in the desktop's file manager (tests watch it).
-    static std::function<void(const QString& folder)>& FolderOpener();
-
     // The Office question folders of a question below the program folder.
     static QString UserAnswerFolder(int questionId);
     static QString QuestionFileFolder(int questionId);
@@ -94,12 +112,23 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
 private:
+    class TBusyGuard;
     void FormActivate();
+    bool loadSheet();
+    void startClock(int usedSeconds, int limitSeconds);
+    void moveTo(int index);
+    void selectRow(int index);
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
+    void storeUsedSeconds();
+    void enterReview();
+    void showReviewAnswer(TQuery& row);
+    void showMarkCaption();
+    void showClock();
     int selectedIndex() const;
 
     std::unique_ptr<Ui::FrmExam> ui;
@@ -107,7 +136,11 @@ private:
     std::array<TOptionBox*, 6> m_boxes{};
     std::array<TImage*, 6> m_images{};
     std::array<QFrame*, 6> m_lines{};
-    int m_loadedMarkStatus = 0; // the mark the database held when the question was loaded
-    bool m_moving = false;      // a move between questions is under way
-    bool m_closing = false;
+    TAnswerSheet m_sheet;
+    bool m_busy = false;   // a handler is under way
+    bool m_closed = false; // the question on screen and the time were stored on close
+    bool m_review = false;
+    int m_limitSeconds = 0;     // 0: no time limit, the clock counts up
+    int m_usedBefore = 0;       // seconds used in earlier openings
+    QDateTime m_openedAt;       // when this opening's clock started
 };

@@ -36,7 +36,10 @@ void TFrmCorrect::FormCreate()
     auto* grid = qobject_cast<QGridLayout*>(ui->ListCorrect->layout());
     int i = 0;
     for (q.First(); !q.Eof(); q.Next(), ++i) {
-        auto* radio = new QRadioButton(q.AsString(QStringLiteral("F_CORRECT_NAME")), ui->ListCorrect);
+        // A category is bank text: an "&" in it is shown, not taken as a shortcut.
+        const QString name = q.AsString(QStringLiteral("F_CORRECT_NAME"));
+        m_kindNames << name;
+        auto* radio = new QRadioButton(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), ui->ListCorrect);
         radio->setAutoExclusive(false); // the group keeps one at most; none at the start
         m_kinds->addButton(radio, i);
         grid->addWidget(radio, i / 3, i % 3);
@@ -53,7 +56,7 @@ void TFrmCorrect::BtnSaveClick()
     }
     TQuery q;
     if (Dm->ExecQuery(q, SqlText::Build(SqlText::CorrectInsert, {{u"QuestionID", QuestionID},
-                                                                 {u"Title", kind ? kind->text() : QString()},
+                                                                 {u"Title", kind ? m_kindNames.value(m_kinds->id(kind)) : QString()},
                                                                  {u"Info", info},
                                                                  {u"UserID", Dm->UserID}}))) {
         TBsDlg::Information(this, kTitle, QStringLiteral("您反馈的错误我们已经收到，我们将在2个工作日内进行处理，谢谢！"));

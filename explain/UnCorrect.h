@@ -27,4 +27,5 @@ private:
     void FormCreate();
     std::unique_ptr<Ui::FrmCorrect> ui;
     QButtonGroup* m_kinds = nullptr;
+    QStringList m_kindNames; // the categories as stored, by button id
 };

@@ -2,6 +2,7 @@
 
 #include "Bank.h"
 #include "ProgramFolder.h"
+#include "TestHooks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,20 +47,31 @@ QStringList FilesIn(const QString& folder)
 
 char* toString(const TBox& box)
 {
-    const char* icon = box.Icon == TBsDlg::Icon::Warning ? "warning" : box.Icon == TBsDlg::Icon::Information ? "information" : "none";
+    const char* icon = box.Icon == TBsDlg::Icon::Warning       ? "warning"
+                       : box.Icon == TBsDlg::Icon::Information ? "information"
+                       : box.Icon == TBsDlg::Icon::Question    ? "question"
+                                                               : "none";
     return QTest::toString(QStringLiteral("[%1] %2 (%3)").arg(box.Title, box.Text, QString::fromLatin1(icon)));
 }
 
 TBoxRecorder::TBoxRecorder()
 {
-    TBsDlg::SetHandler([this](const QString& title, const QString& text, TBsDlg::Icon icon) {
+    TestHooks::MessageBox.Set([this](const QString& title, const QString& text, TBsDlg::Icon icon) {
         Boxes.append(TBox{title, text, icon});
+        if (icon != TBsDlg::Icon::Question)
+            return true;
+        // A yes/no box nobody prepared an answer for fails the test and gets "否".
+        if (Answers.isEmpty()) {
+            QTest::qFail("unexpected yes/no box", __FILE__, __LINE__);
+            return false;
+        }
+        return Answers.takeFirst();
     });
 }
 
 TBoxRecorder::~TBoxRecorder()
 {
-    TBsDlg::SetHandler({});
+    TestHooks::MessageBox.Set({});
     // A box that no test looked at was not expected: it fails the test.
     if (!Boxes.isEmpty() && !QTest::currentTestFailed()) {
         const QByteArray text = QByteArray("unexpected message box ") + toString(Boxes.first());

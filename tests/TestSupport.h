@@ -42,13 +42,15 @@ struct TBox
 char* toString(const TBox& box);
 
 // Every box a handler shows lands here instead of on screen. Boxes that the
-// test did not take when the recorder goes fail the test.
+// test did not take when the recorder goes fail the test. A yes/no box takes
+// the next of Answers (true: "是").
 class TBoxRecorder
 {
 public:
     TBoxRecorder();
     ~TBoxRecorder();
     QVector<TBox> Boxes;
+    QVector<bool> Answers;
     QVector<TBox> Take();
 };
 

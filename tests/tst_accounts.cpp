@@ -4,7 +4,7 @@
 
 #include "Entry.h"
 #include "Gbk.h"
-#include "Modal.h"
+#include "TestHooks.h"
 #include "ProgramFolder.h"
 #include "Scramble.h"
 #include "Settings.h"
@@ -126,7 +126,7 @@ void TestAccounts::init()
 
 void TestAccounts::cleanup()
 {
-    SetModalHandler({});
+    TestHooks::ModalWindow.Set({});
     TSingleInstance::SetLockFolder(QString());
     qApp->setStyleSheet(QString());
     m_boxes.reset();
@@ -603,7 +603,7 @@ void TestAccounts::registrationSuccessAndCancel()
     get<QCheckBox>(&login, "CKSaveUserInfo")->setChecked(true);
     QString mode = QStringLiteral("cancel");
     QString title;
-    SetModalHandler([&](QDialog* d) -> int {
+    TestHooks::ModalWindow.Set([&](QDialog* d) -> int {
         auto* reg = qobject_cast<TFrmRegUser*>(d);
         if (!reg)
             return 0;
@@ -810,7 +810,7 @@ void TestAccounts::singleInstance()
 void TestAccounts::entryEndsWithoutLogin()
 {
     int logins = 0;
-    SetModalHandler([&](QDialog* d) {
+    TestHooks::ModalWindow.Set([&](QDialog* d) {
         if (qobject_cast<TFrmUserLOgin*>(d))
             ++logins;
         d->reject();
@@ -824,7 +824,7 @@ void TestAccounts::entryEndsWithoutLogin()
 
 void TestAccounts::entryOpensMainAfterLogin()
 {
-    SetModalHandler([&](QDialog* d) {
+    TestHooks::ModalWindow.Set([&](QDialog* d) {
         if (auto* login = qobject_cast<TFrmUserLOgin*>(d)) {
             login->findChild<QLineEdit*>(QStringLiteral("EdTelNoA"))->setText(QStringLiteral("13900000001"));
             login->findChild<QLineEdit*>(QStringLiteral("EdPwd"))->setText(QStringLiteral("secret1"));
@@ -855,7 +855,7 @@ void TestAccounts::entryWithoutBank()
     m_bank->Module.reset();
     QFile::remove(ProgramFolder() + QStringLiteral("TKDB.db"));
     int modals = 0;
-    SetModalHandler([&](QDialog*) { return ++modals, 0; });
+    TestHooks::ModalWindow.Set([&](QDialog*) { return ++modals, 0; });
     QCOMPARE(RunEntrySequence(*qobject_cast<QApplication*>(QCoreApplication::instance())), 1);
     const auto boxes = m_boxes->Take();
     QCOMPARE(boxes.size(), 1);

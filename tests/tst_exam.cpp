@@ -8,9 +8,14 @@
 #include "RemoteFiles.h"
 #include "TestSupport.h"
 #include "exam/UnExam.h"
+#include "explain/UnCorrect.h"
+#include "explain/UnExplane.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTextDocumentFragment>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -36,6 +41,31 @@ const QStringList kBank = {
                    "(304,1,'空答案',3,'x#&#y|z','','')"),
     QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,301,1),(5,302,2),(5,303,3),(5,304,4),(6,301,1),(7,303,1),(7,301,2)"),
 };
+
+// What a control shows of its text, as Qt draws it: a label taking its text as
+// rich text shows the document's text; a button's single "&" marks a shortcut
+// and is not drawn; the option box draws its text as it is.
+QString shownText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const bool rich = label->textFormat() == Qt::RichText
+                          || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+    }
+    if (const auto* box = qobject_cast<const TOptionBox*>(w))
+        return box->text();
+    const QString text = qobject_cast<const QAbstractButton*>(w)->text();
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+                out += text.at(++i);
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -68,6 +98,18 @@ private slots:
     void holdingNextOnSlowServer();
     void sheetIconsCrispAndDistinct();
     void activationFillsTheWorkArea();
+    void bankTextShownAsIs_data();
+    void bankTextShownAsIs();
+    void reportStoresTheCategoryAsShown();
+    void closingWithoutSelectionStoresTicks();
+    void failedStoreDropsTheMark_data();
+    void failedStoreDropsTheMark();
+    void failedLoadKeepsSheetInStep_data();
+    void failedLoadKeepsSheetInStep();
+    void sevenOptionsAnswerSix();
+    void openExistingExam_data();
+    void openExistingExam();
+    void openExistingExamFailures();
 
 private:
     std::unique_ptr<TFrmExam> open(int paper);
@@ -121,7 +163,7 @@ QStringList TestExam::updates() const
 {
     QStringList out;
     for (const QString& s : m_bank->Statements) {
-        if (s.startsWith(QLatin1String("UPDATE")))
+        if (s.startsWith(QLatin1String("UPDATE T_EXAM_ANSWER")))
             out << s;
     }
     return out;
@@ -145,9 +187,9 @@ void TestExam::startExamFillsSheetAndCaption()
     QCOMPARE(w->ExamMinutes, 90);
     QCOMPARE(w->EndTime, Clock::Now().addSecs(90 * 60));
     QVERIFY(w->tmr1->isActive());
-    QCOMPARE(w->AnswerStatusList, (QStringList{"0", "0", "0", "0"}));
-    QCOMPARE(w->JudgeFlagList.size(), 4);
-    QCOMPARE(w->CompleteFlagList.size(), 4);
+    QCOMPARE(w->AnswerStatusList(), (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(w->JudgeFlagList().size(), 4);
+    QCOMPARE(w->CompleteFlagList().size(), 4);
     QCOMPARE(m_bank->Statements.first(), QStringLiteral("EXEC P_CREATE_EXAM 5,7"));
     QCOMPARE(get<QLabel>(w.get(), "LTime")->text(), QStringLiteral("0:00:00"));
     QVERIFY(m_boxes->Boxes.isEmpty());
@@ -164,7 +206,7 @@ void TestExam::startExamIconsFromStoredStatus()
     };
     auto w = open(5);
     QCOMPARE(icons(w.get()), (QVector<int>{2, 4, 1, 3}));
-    QCOMPARE(w->MarkStatusList, (QStringList{"0", "1", "0", "1"}));
+    QCOMPARE(w->MarkStatusList(), (QStringList{"0", "1", "0", "1"}));
     sheet(w.get())->setCurrentRow(1);
     QCOMPARE(icons(w.get()), (QVector<int>{0, 5, 1, 3}));
     QCOMPARE(get<QPushButton>(w.get(), "BtnMark")->text(), QStringLiteral("已标记"));
@@ -231,7 +273,7 @@ void TestExam::navigationEnabledStates()
     QCOMPARE(sheet(w.get())->currentRow(), 2);
     get<QPushButton>(w.get(), "BtnPreEX")->click();
     QCOMPARE(sheet(w.get())->currentRow(), 1);
-    QCOMPARE(w->CurItemIndex, 1);
+    QCOMPARE(w->CurItemIndex(), 1);
 
     auto single = open(6);
     QCOMPARE(sheet(single.get())->count(), 1);
@@ -322,7 +364,7 @@ void TestExam::choiceDisplay()
     QVERIFY(!a->isChecked() && b->isChecked());
     b->click();
     QVERIFY(b->isChecked());
-    QVERIFY(get<TOptionBox>(w.get(), "CKD")->isVisible() || !w->isVisible());
+    QVERIFY(get<TOptionBox>(w.get(), "CKD")->isVisibleTo(w.get()));
     QVERIFY(!get<TOptionBox>(w.get(), "CKE")->isVisibleTo(w.get()));
     QCOMPARE(get<TOptionBox>(w.get(), "CKD")->y(), 180);
 
@@ -514,6 +556,10 @@ void TestExam::closingStoresQuestionOnScreen()
     w->reject();
     QCOMPARE(updates(), (QStringList{"UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=1,F_USER_ANSWER='C' WHERE F_ANSWER_ID=2"}));
     QVERIFY(!w->tmr1->isActive());
+    // Closing again stores nothing twice.
+    m_bank->Statements.clear();
+    w->reject();
+    QVERIFY(m_bank->Statements.isEmpty());
 }
 
 void TestExam::failedUpdateWarnsAndKeepsIcon()
@@ -523,7 +569,7 @@ void TestExam::failedUpdateWarnsAndKeepsIcon()
     m_bank->FailWhenContains = QStringLiteral("UPDATE T_EXAM_ANSWER");
     w->BtnNextClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("答案保存失败，请检查网络连接！"), TBsDlg::Icon::Warning}}));
-    QCOMPARE(w->AnswerStatusList.first(), QStringLiteral("0"));
+    QCOMPARE(w->AnswerStatusList().first(), QStringLiteral("0"));
     QCOMPARE(icons(w.get()).first(), 0);
     QCOMPARE(w->CurQuestionID, 302);
     m_bank->FailWhenContains.clear();
@@ -606,6 +652,223 @@ void TestExam::activationFillsTheWorkArea()
     QApplication::sendEvent(w.get(), &activation);
     QCOMPARE(w->geometry(), w->screen()->availableGeometry());
     w->hide();
+}
+
+void TestExam::bankTextShownAsIs_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("question title with tags") << "exam" << "LBTitle" << "1，(305)HTML中表示换行的标签是<br>还是<p>？(2分)";
+    QTest::newRow("option with tags") << "exam" << "CKA" << "A.<b>粗体</b>";
+    QTest::newRow("option with an ampersand") << "exam" << "CKB" << "B.R&D";
+    QTest::newRow("correct answer in the explanation") << "explanation" << "LBAnswer" << "正确答案：<u>A</u>";
+    QTest::newRow("error category with an ampersand") << "report" << "0" << "格式&排版";
+    QTest::newRow("error category with tags") << "report" << "1" << "<i>错别字</i>";
+}
+
+void TestExam::bankTextShownAsIs()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (8,11,1,3,'标签',2,1,10)"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) VALUES "
+                                "(305,1,'HTML中表示换行的标签是<br>还是<p>？',2,'<b>粗体</b>|R&D','<u>A</u>')"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (8,305,1)"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_DICT_CORRECT VALUES (1,'格式&排版'),(2,'<i>错别字</i>')"));
+    if (window == QLatin1String("exam")) {
+        auto w = open(8);
+        QCOMPARE(shownText(w->findChild<QWidget*>(control)), shown);
+    } else if (window == QLatin1String("explanation")) {
+        TFrmExplan w;
+        w.QuestionID = 305;
+        w.LoadExplanation();
+        QCOMPARE(shownText(w.findChild<QWidget*>(control)), shown);
+    } else {
+        TFrmCorrect w;
+        const QList<QRadioButton*> kinds = get<QGroupBox>(&w, "ListCorrect")->findChildren<QRadioButton*>();
+        QCOMPARE(kinds.size(), 2);
+        QCOMPARE(shownText(kinds.at(control.toInt())), shown);
+    }
+}
+
+void TestExam::reportStoresTheCategoryAsShown()
+{
+    m_bank->Exec(QStringLiteral("INSERT INTO T_DICT_CORRECT VALUES (1,'格式&排版')"));
+    TFrmCorrect w;
+    w.QuestionID = 301;
+    get<QGroupBox>(&w, "ListCorrect")->findChild<QRadioButton*>()->click();
+    w.BtnSaveClick();
+    m_boxes->Take();
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_CORRECT_TITLE FROM T_USER_CORRECT")), QStringLiteral("格式&排版"));
+}
+
+void TestExam::closingWithoutSelectionStoresTicks()
+{
+    auto w = open(5);
+    get<TOptionBox>(w.get(), "CKB")->click();
+    sheet(w.get())->clearSelection(); // a click into the sheet's empty space
+    m_bank->Statements.clear();
+    w->reject();
+    QCOMPARE(updates(), (QStringList{"UPDATE T_EXAM_ANSWER SET F_USER_SCORE=2,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=1"}));
+}
+
+void TestExam::failedStoreDropsTheMark_data()
+{
+    QTest::addColumn<bool>("loadFailsToo");
+    QTest::newRow("the move goes on") << false;
+    QTest::newRow("the next question does not load either") << true;
+}
+
+void TestExam::failedStoreDropsTheMark()
+{
+    QFETCH(bool, loadFailsToo);
+    auto w = open(5);
+    w->BtnMarkClick();
+    QCOMPARE(m_boxes->Take().size(), 1);
+    get<TOptionBox>(w.get(), "CKA")->click();
+    m_bank->OnStatement = [&](const QString& sql) {
+        m_bank->FailWhenContains = sql.startsWith(QLatin1String("UPDATE T_EXAM_ANSWER")) || (loadFailsToo && sql.contains(QLatin1String("F_ANSWER_ID=2")))
+                                       ? sql
+                                       : QString();
+    };
+    w->BtnNextClick();
+    m_bank->OnStatement = nullptr;
+    m_bank->FailWhenContains.clear();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("答案保存失败，请检查网络连接！"), TBsDlg::Icon::Warning}}));
+    // The database holds no mark, and neither does anything on screen.
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT IFNULL(F_MARK_STATUS,0) FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=1")), QStringLiteral("0"));
+    QCOMPARE(w->MarkStatusList().first(), QStringLiteral("0"));
+    QCOMPARE(icons(w.get()).first(), loadFailsToo ? 2 : 0);
+    if (!loadFailsToo)
+        w->BtnPreClick();
+    QCOMPARE(w->CurItemIndex(), 0);
+    QCOMPARE(get<QPushButton>(w.get(), "BtnMark")->text(), QStringLiteral("标记"));
+    w->BtnMarkClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("标记成功！"), TBsDlg::Icon::Information}}));
+}
+
+void TestExam::failedLoadKeepsSheetInStep_data()
+{
+    QTest::addColumn<bool>("bySheet");
+    QTest::newRow("next button") << false;
+    QTest::newRow("click into the sheet") << true;
+}
+
+void TestExam::failedLoadKeepsSheetInStep()
+{
+    QFETCH(bool, bySheet);
+    auto w = open(5);
+    get<TOptionBox>(w.get(), "CKB")->click();
+    m_bank->FailWhenContains = QStringLiteral("AND F_ANSWER_ID=2");
+    if (bySheet)
+        sheet(w.get())->setCurrentRow(1);
+    else
+        w->BtnNextClick();
+    m_bank->FailWhenContains.clear();
+    // Question 1 stays on screen, and the sheet and the index stay with it.
+    QCOMPARE(w->CurQuestionID, 301);
+    QCOMPARE(w->CurItemIndex(), 0);
+    QCOMPARE(sheet(w.get())->currentRow(), 0);
+    QVERIFY(sheet(w.get())->item(0)->isSelected());
+    QCOMPARE(icons(w.get()), (QVector<int>{2, 0, 0, 0}));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnPre")->isEnabled(), false);
+    // The next store writes question 1 and colours item 1 of the sheet.
+    get<TOptionBox>(w.get(), "CKA")->click();
+    m_bank->Statements.clear();
+    w->BtnNextClick();
+    QCOMPARE(updates(), (QStringList{"UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='A' WHERE F_ANSWER_ID=1"}));
+    QCOMPARE(w->AnswerStatusList(), (QStringList{"1", "0", "0", "0"}));
+    QCOMPARE(icons(w.get()), (QVector<int>{1, 2, 0, 0}));
+}
+
+void TestExam::sevenOptionsAnswerSix()
+{
+    // The window shows six options and fetches no picture of a seventh.
+    for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png"})
+        m_server->Put(QString::fromLatin1(name), TestPicture("PNG", 10, 10));
+    m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_OPTION_IMG='1.png|2.png|3.png|4.png|5.png|6.png|7.png' WHERE F_QUESTION_ID=302"));
+    auto w = open(5);
+    w->BtnNextClick();
+    QCOMPARE(w->CurQuestionID, 302);
+    QVERIFY(get<TOptionBox>(w.get(), "CKF")->isVisibleTo(w.get()));
+    QVERIFY(get<TImage>(w.get(), "ImgF")->isVisibleTo(w.get()));
+    QCOMPARE(m_server->Requests(QStringLiteral("6.png")), 1);
+    QCOMPARE(m_server->Requests(QStringLiteral("7.png")), 0);
+    int boxes = 0;
+    for (TOptionBox* box : w->findChildren<TOptionBox*>())
+        boxes += box->isVisibleTo(w.get()) ? 1 : 0;
+    QCOMPARE(boxes, 6);
+}
+
+void TestExam::openExistingExam_data()
+{
+    QTest::addColumn<int>("limitSeconds");
+    QTest::addColumn<QString>("clockAfterFiveSeconds");
+    QTest::newRow("paper of 90 minutes: the time left") << 90 * 60 << "01:28:15";
+    QTest::newRow("no time limit: counts up from the time used") << 0 << "00:01:45";
+}
+
+void TestExam::openExistingExam()
+{
+    QFETCH(int, limitSeconds);
+    QFETCH(QString, clockAfterFiveSeconds);
+    int examId = 0;
+    {
+        auto first = open(5);
+        examId = first->ExamID;
+        get<TOptionBox>(first.get(), "CKB")->click();
+        first->BtnNextClick(); // question 1 answered
+        first->BtnNextClick(); // question 2 left without an answer
+        Clock::Advance(100 * 1000);
+        first->reject();
+    }
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("100"));
+    m_bank->Statements.clear();
+
+    TFrmExam w;
+    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), limitSeconds));
+    QVERIFY(!m_bank->Statements.join(QLatin1Char('\n')).contains(QLatin1String("P_CREATE_EXAM")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--继续"));
+    QCOMPARE(w.ExamID, examId);
+    QCOMPARE(sheet(&w)->count(), 4);
+    // The first question not answered yet is on screen and selected.
+    QCOMPARE(w.CurItemIndex(), 1);
+    QCOMPARE(sheet(&w)->currentRow(), 1);
+    QCOMPARE(w.CurQuestionID, 302);
+    QCOMPARE(icons(&w), (QVector<int>{1, 2, 0, 0}));
+    QVERIFY(!w.ReviewMode());
+    QVERIFY(w.tmr1->isActive());
+    Clock::Advance(5000);
+    w.tmr1Timer();
+    QCOMPARE(get<QLabel>(&w, "LTime")->text(), clockAfterFiveSeconds);
+    // Answers go into the same exam's rows; closing keeps adding up the time.
+    get<TOptionBox>(&w, "CKA")->click();
+    w.BtnNextClick();
+    Clock::Advance(20 * 1000);
+    w.reject();
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=2")), QStringLiteral("A"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("1"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("125"));
+}
+
+void TestExam::openExistingExamFailures()
+{
+    TFrmExam missing;
+    QVERIFY(!missing.OpenExistingExam(99, QStringLiteral("x"), 60));
+    QCOMPARE(sheet(&missing)->count(), 0);
+    QVERIFY(!missing.tmr1->isActive());
+
+    int examId = open(5)->ExamID;
+    m_bank->FailWhenContains = QStringLiteral("ISNULL(F_ANSWER_STATUS,0)");
+    TFrmExam failing;
+    QVERIFY(!failing.OpenExistingExam(examId, QStringLiteral("x"), 60));
+    QCOMPARE(sheet(&failing)->count(), 0);
+    QVERIFY(!failing.tmr1->isActive());
+    failing.reject(); // nothing to store for an exam that did not open
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT IFNULL(F_USED_SECONDS,-1) FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)),
+             QStringLiteral("-1"));
 }
 
 QTEST_MAIN(TestExam)

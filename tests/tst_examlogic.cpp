@@ -1,6 +1,7 @@
 // The exam window's plain logic: layout positions, captions, judging, sheet
 // icons and the clock.
 
+#include "exam/AnswerSheet.h"
 #include "exam/ExamLogic.h"
 
 #include <QTest>
@@ -68,7 +69,7 @@ void TestExamLogic::layout()
     QFETCH(QVector<int>, boxes);
     QFETCH(QVector<int>, pictureTops);
     QFETCH(QVector<int>, lineTops);
-    const ChoiceLayout l = LayoutChoice(titlePicture, titleHeight, qMin(options, 6), pictures);
+    const ChoiceLayout l = LayoutChoice(titlePicture, titleHeight, options, pictures);
     QCOMPARE(l.TitleLineTop, titleLine);
     QCOMPARE(l.TitlePictureTop, titlePicture ? 45 : -1);
     QCOMPARE(QVector<int>(l.BoxTop, l.BoxTop + 6), boxes);
@@ -151,8 +152,17 @@ void TestExamLogic::sheetIcons()
     QFETCH(QString, mark);
     QFETCH(bool, selected);
     QFETCH(int, icon);
-    QCOMPARE(SheetIcon(status, mark, selected), icon);
-    QCOMPARE(SheetIcon(status, mark, selected, false), 0);
+    TAnswerSheet sheet;
+    sheet.AppendStored(1, status, mark, 0, 0);
+    sheet.AppendStored(2, QStringLiteral("0"), QStringLiteral("0"), 0, 0);
+    // The selected item is the one whose question is on screen.
+    if (selected)
+        sheet.SetCurrent(0, 301, 1, mark == QLatin1String("1") ? 1 : 0, QString());
+    else
+        sheet.SetCurrent(1, 302, 1, 0, QString());
+    QCOMPARE(sheet.Icon(0), icon);
+    QCOMPARE(sheet.Icon(2), 0); // no such item
+
 }
 
 void TestExamLogic::clock_data()

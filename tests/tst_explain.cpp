@@ -3,7 +3,7 @@
 // backend can play.
 
 #include "FileServer.h"
-#include "Modal.h"
+#include "TestHooks.h"
 #include "ProcessSetup.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
@@ -95,7 +95,7 @@ void TestExplain::init()
 
 void TestExplain::cleanup()
 {
-    SetModalHandler({});
+    TestHooks::ModalWindow.Set({});
     m_server.reset();
     m_boxes.reset();
     m_bank.reset();
@@ -398,7 +398,7 @@ void TestExplain::reportFailureKeepsInputs()
 void TestExplain::examButtonsOpenTheWindows()
 {
     QStringList opened;
-    SetModalHandler([&](QDialog* d) {
+    TestHooks::ModalWindow.Set([&](QDialog* d) {
         if (auto* e = qobject_cast<TFrmExplan*>(d))
             opened << QStringLiteral("explain %1 %2").arg(e->QuestionID).arg(e->findChild<QLabel*>(QStringLiteral("LBAnswer"))->text());
         if (auto* c = qobject_cast<TFrmCorrect*>(d))

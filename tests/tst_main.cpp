@@ -2,7 +2,7 @@
 // handlers, on a small bank in a temporary program folder.
 
 #include "Gbk.h"
-#include "Modal.h"
+#include "TestHooks.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -90,7 +90,7 @@ void TestMain::init()
     m_confirmSubject = 0;
     m_subjectWindows = 0;
     m_openedPapers.clear();
-    SetModalHandler([this](QDialog* dialog) {
+    TestHooks::ModalWindow.Set([this](QDialog* dialog) {
         if (auto* subject = qobject_cast<TFrmChangeSubject*>(dialog)) {
             ++m_subjectWindows;
             auto* list = subject->findChild<QListWidget*>(QStringLiteral("ListSubject"));
@@ -118,7 +118,7 @@ void TestMain::init()
 
 void TestMain::cleanup()
 {
-    SetModalHandler({});
+    TestHooks::ModalWindow.Set({});
     qApp->setStyleSheet(QString());
     m_boxes.reset();
     m_bank.reset();

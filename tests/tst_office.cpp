@@ -6,6 +6,7 @@
 #include "FileServer.h"
 #include "ProgramFolder.h"
 #include "RemoteFiles.h"
+#include "TestHooks.h"
 #include "TestSupport.h"
 #include "exam/ExamWidgets.h"
 #include "exam/UnExam.h"

@@ -1,24 +1,20 @@
 #pragma once
-// The one message box of every window: a title, a text, an information or
-// warning icon and a single OK button, modal. Tests replace the box by a
-// recorder that returns at once.
+// The one message box of every window: a title, a text, an icon and either a
+// single OK button or the two buttons "是" and "否", modal. Tests answer it
+// through TestHooks::MessageBox.
 
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
 class TBsDlg
 {
 public:
-    enum class Icon { None, Information, Warning };
+    enum class Icon { None, Information, Warning, Question };
 
     static void Information(QWidget* parent, const QString& title, const QString& text);
     static void Warning(QWidget* parent, const QString& title, const QString& text);
     static void Show(QWidget* parent, const QString& title, const QString& text, Icon icon);
-
-    using Handler = std::function<void(const QString& title, const QString& text, Icon icon)>;
-    // Replaces the modal box (tests); an empty handler restores it.
-    static void SetHandler(Handler handler);
+    // A yes/no box with the question icon; true when "是" was pressed.
+    static bool Question(QWidget* parent, const QString& title, const QString& text);
 };

@@ -1,20 +1,12 @@
 #include "Modal.h"
 
-#include <QDialog>
+#include "TestHooks.h"
 
-namespace {
-ModalHandler& handler()
-{
-    static ModalHandler h;
-    return h;
-}
-} // namespace
+#include <QDialog>
 
 int ShowModal(QDialog* dialog)
 {
-    if (handler())
-        return handler()(dialog);
+    if (TestHooks::ModalWindow)
+        return TestHooks::ModalWindow(dialog);
     return dialog->exec();
 }
-
-void SetModalHandler(ModalHandler h) { handler() = std::move(h); }
