@@ -109,6 +109,7 @@ def translate(sql):
             current.append("'" + value.replace("'", "''") + "'")
             continue
         text = re.sub(r'(?i)(?<![\w])ISNULL\(', 'IFNULL(', text)
+        text = re.sub(r'(?<![\w])0[xX]([0-9A-Fa-f]*)', lambda m: "X'" + m.group(1) + "'", text)
         parts = text.split(';')
         for k, part in enumerate(parts):
             current.append(part)
@@ -148,6 +149,7 @@ def done(kind, status, count=0, curcmd=0xC1):
 
 
 def message(number, text, severity=16, state=1, info=False):
+    text = text[:2000]  # as the server, which cuts messages at 2047 characters
     body = struct.pack('<iBB', number, state, severity) + us_varchar(text) + b_varchar('TDSFIXTURE') + b_varchar('') + struct.pack('<i', 1)
     return token(0xAB if info else 0xAA, body)
 
