@@ -20,6 +20,8 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be UTF-16");
 
 namespace {
 
+int g_statementSeconds = 0;
+
 SQLWCHAR* wide(const QString& text)
 {
     return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(text.utf16()));
@@ -298,6 +300,11 @@ bool IsRepeatableStatement(const QString& sql)
     return true;
 }
 
+void TOdbcConnection::SetStatementTimeout(int seconds)
+{
+    g_statementSeconds = seconds;
+}
+
 TOdbcConnection::TOdbcConnection(QString connectionString) : m_connectionString(std::move(connectionString)) {}
 
 TOdbcConnection::~TOdbcConnection()
@@ -404,7 +411,8 @@ bool TOdbcConnection::execute(const QString& sql, bool wantRows, TQuery& query, 
         *lost = dead() || isLinkState(diagnostics(SQL_HANDLE_DBC, m_dbc).States);
         return fail(error, diagnostics(SQL_HANDLE_DBC, m_dbc).Text);
     }
-    SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kStatementSeconds)), 0);
+    const int timeout = g_statementSeconds > 0 ? g_statementSeconds : kStatementSeconds;
+    SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
     auto failed = [&]() {
         const TDiag d = diagnostics(SQL_HANDLE_STMT, stmt.get());
         *lost = dead() || isLinkState(d.States);

@@ -15,8 +15,11 @@ public:
     // Login and connection time-out: a server that is down or does not answer
     // fails the statement after this long instead of hanging the window.
     static constexpr int kConnectSeconds = 5;
-    // A statement that gets no answer for this long is cancelled and fails.
-    static constexpr int kStatementSeconds = 30;
+    // A statement that gets no answer for this long is cancelled and fails;
+    // a server that does not even take the cancel costs the same time again.
+    static constexpr int kStatementSeconds = 10;
+    // Tests shorten the statement time-out for every connection (0: the default).
+    static void SetStatementTimeout(int seconds);
 
     explicit TOdbcConnection(QString connectionString);
     ~TOdbcConnection();

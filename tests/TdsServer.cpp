@@ -101,6 +101,11 @@ bool TTdsServer::Hang(bool on)
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("hang")}, {QStringLiteral("on"), on}}));
 }
 
+bool TTdsServer::Delay(double seconds)
+{
+    return ok(control({{QStringLiteral("cmd"), QStringLiteral("delay")}, {QStringLiteral("seconds"), seconds}}));
+}
+
 bool TTdsServer::DropOn(const QString& text, bool run)
 {
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("drop_on")}, {QStringLiteral("text"), text},

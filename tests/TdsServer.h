@@ -37,6 +37,8 @@ public:
     bool Stop();
     bool Start();
     bool Hang(bool on);
+    // Every batch is answered this many seconds late.
+    bool Delay(double seconds);
     // The next batch containing text closes its connection unanswered (after
     // running it when run is true).
     bool DropOn(const QString& text, bool run);

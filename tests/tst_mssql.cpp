@@ -190,6 +190,9 @@ private slots:
     void droppedWhileIdle();
     void droppedMidStatement_data();
     void droppedMidStatement();
+    void slowStatementCancelled();
+    void nullsInEveryColumnKind_data();
+    void nullsInEveryColumnKind();
     void tksqlOnServer();
 
 private:
@@ -684,6 +687,66 @@ void TestMssql::droppedMidStatement()
         QCOMPARE(m_tds->Sql(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")).value(0).value(0).toInt(), examsBefore + 1);
     // The next statement finds a fresh connection.
     QCOMPARE(b.Column(Build(OpenLevels, {}), QStringLiteral("F_LEVEL_ID")), (QStringList{"1", "2"}));
+}
+
+void TestMssql::slowStatementCancelled()
+{
+    needControl();
+    TEngineBank b(true, m_tds.get());
+    QVERIFY2(b.Failure.isEmpty(), qPrintable(b.Failure));
+    const int logins = m_tds->Logins();
+    TOdbcConnection::SetStatementTimeout(1);
+    QVERIFY(m_tds->Delay(1.5));
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    const QStringList rows = b.Column(Build(OpenLevels, {}), QStringLiteral("F_LEVEL_ID"));
+    const qint64 elapsed = t.elapsed();
+    QVERIFY(m_tds->Delay(0));
+    TOdbcConnection::SetStatementTimeout(0);
+    // The statement fails once its time is up; the server's late answer and the
+    // acknowledged cancel leave the connection usable for the next one.
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().startsWith(QLatin1String("<failed:")), qPrintable(rows.first()));
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(b.Column(Build(OpenLevels, {}), QStringLiteral("F_LEVEL_ID")), (QStringList{"1", "2"}));
+    QCOMPARE(m_tds->Logins(), logins);
+}
+
+void TestMssql::nullsInEveryColumnKind_data()
+{
+    addEngines("nulls");
+}
+
+void TestMssql::nullsInEveryColumnKind()
+{
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    // NULL in a long Unicode column, a long GBK column, a short column, a number and a picture.
+    QCOMPARE(b->Insert(QStringLiteral("T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE)"), true,
+                       QStringLiteral("(901,NULL,NULL,NULL)")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_ROLL_IMG (F_IMG_INDEX,F_IMG_DATA,F_INFO_URL)"), false, QStringLiteral("(1,NULL,NULL)")), QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_USER_CORRECT (F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID)"), false,
+                       QStringLiteral("(901,NULL,NULL,NULL)")),
+             QString());
+    TQuery q;
+    QVERIFY(b->Dm->OpenQuery(q, Build(QuestionRow, {{u"QuestionID", 901}})));
+    bool ok = false;
+    QCOMPARE(q.AsString(QStringLiteral("F_QUESTION_TITLE"), &ok), QString());
+    QVERIFY(ok);
+    QCOMPARE(q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"), &ok), 0);
+    QVERIFY(ok);
+    QCOMPARE(q.AsFloat(QStringLiteral("F_SCORE"), &ok), 0.0);
+    QVERIFY(ok);
+    QVERIFY(q.Value(0).isValid());
+    QVERIFY(b->Dm->OpenQuery(q, Build(Banners, {})));
+    QCOMPARE(q.AsBytes(QStringLiteral("F_IMG_DATA"), &ok), QByteArray());
+    QVERIFY(ok);
+    QCOMPARE(q.AsString(QStringLiteral("F_INFO_URL")), QString());
+    QVERIFY(b->Dm->OpenQuery(q, QStringLiteral("SELECT F_CORRECT_TITLE,F_CORRECT_INFO FROM T_USER_CORRECT")));
+    QVERIFY(q.Value(0).isNull());
+    QVERIFY(q.Value(1).isNull());
 }
 
 void TestMssql::tksqlOnServer()

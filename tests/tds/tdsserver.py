@@ -14,6 +14,7 @@ A second loopback port takes one JSON object per line and answers one:
   {"cmd": "restart"}                    close everything, listen again on the same port
   {"cmd": "stop"} / {"cmd": "start"}    the server is down / up again
   {"cmd": "hang", "on": true}           accept connections but answer nothing
+  {"cmd": "delay", "seconds": S}        answer every batch S seconds late
   {"cmd": "drop_on", "text": T, "run": B}  the next batch containing T closes its
                                         connection unanswered, after running it if B
   {"cmd": "stats"}                      logins so far and every batch received
@@ -30,6 +31,7 @@ import sqlite3
 import struct
 import sys
 import threading
+import time
 import datetime
 
 # Packet types
@@ -462,6 +464,10 @@ class Connection:
         if self.server.hanging:
             while True:
                 self.read_exact(1)
+        if self.server.delay:
+            # A client that gives up meanwhile sends an attention; it is read
+            # and acknowledged after this answer, as the server does.
+            time.sleep(self.server.delay)
         # Every DONE but the batch's last one says more follows.
         out = b''
         for n, reply in enumerate(replies):
@@ -480,6 +486,7 @@ class Server:
         self.listener = None
         self.port = 0
         self.hanging = False
+        self.delay = 0.0
         self.drop_on = None
         self.logins = 0
         self.batches = []
@@ -556,6 +563,8 @@ class Server:
                 self.start()
         elif cmd == 'hang':
             self.hanging = bool(request.get('on', True))
+        elif cmd == 'delay':
+            self.delay = float(request.get('seconds', 0))
         elif cmd == 'drop_on':
             with self.lock:
                 self.drop_on = (request['text'], bool(request.get('run', False)))
