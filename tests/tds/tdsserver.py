@@ -19,12 +19,15 @@ A second loopback port takes one JSON object per line and answers one:
                                         connection unanswered, after running it if B
   {"cmd": "stats"}                      logins so far and every batch received
   {"cmd": "sql", "sql": S}              S run directly on the bank, rows as lists
-Start: tdsserver.py --schema FILE [--user U --password P]; it prints
+Start: tdsserver.py --schema FILE [--user U --password P] (the upgrade-N.sql
+scripts beside FILE are run after it); it prints
 "READY <tds port> <control port>" and ends when its standard input closes.
 """
 
 import argparse
+import glob
 import json
+import os
 import re
 import socket
 import sqlite3
@@ -250,8 +253,13 @@ class Bank:
     def __init__(self, schema_file):
         self.lock = threading.Lock()
         self.db = sqlite3.connect(':memory:', check_same_thread=False, isolation_level=None)
-        with open(schema_file, encoding='utf-8') as f:
-            self.db.executescript(f.read())
+        # The embedded bank's first schema and its upgrades, in version order.
+        folder = os.path.dirname(os.path.abspath(schema_file))
+        upgrades = sorted(glob.glob(os.path.join(folder, 'upgrade-*.sql')),
+                          key=lambda p: int(re.sub(r'\D', '', os.path.basename(p)) or 0))
+        for script in [schema_file] + upgrades:
+            with open(script, encoding='utf-8') as f:
+                self.db.executescript(f.read())
         # As on the server (TKDB.sql): one account per phone number.
         self.db.execute('CREATE UNIQUE INDEX UX_USER_TEL_NO ON T_USER(F_TEL_NO) WHERE F_TEL_NO IS NOT NULL')
 
