@@ -43,6 +43,7 @@ const TSeed kSeed[] = {
     {"T_PAPER_QUESTION (F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX)", false, "(5,300,1),(5,100,2),(5,200,3)"},
     {"T_DICT_CORRECT (F_CORRECT_ID,F_CORRECT_NAME)", true, "(1,'题目有误'),(2,'答案有误')"},
     {"T_ROLL_IMG (F_IMG_INDEX,F_IMG_DATA,F_INFO_URL)", false, "(30,{BLOB:FFD8FF03},'u30'),(10,{BLOB:FFD8FF01},'u10')"},
+    {"T_USER_COLLECT (F_COLLECT_ID,F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID)", true, "(50,21,100,7)"},
 };
 
 // Children first, so that a real server's foreign keys allow every delete.
@@ -269,10 +270,12 @@ void TestMssql::statements_data()
         {"open subjects", Build(OpenSubjects, {{u"LevelID", 1}}), true, {}, "F_SUBJECT_NAME", {"一级MS"}},
         {"banners in order", Build(Banners, {}), true, {}, "F_INFO_URL", {"u10", "u30"}},
         {"paper header", Build(PaperHeader, {{u"PaperID", 6}}), true, {}, "F_PAPER_SCORE", {"20.5"}},
-        {"collect test, none", Build(CollectTest, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), true, {}, "F_COLLECT_ID", {}},
+        {"collect test, none", Build(CollectTest, {{u"SubjectID", 11}, {u"QuestionID", 100}, {u"UserID", 7}}), true, {}, "F_COLLECT_ID", {}},
+        {"collect test, collected", Build(CollectTest, {{u"SubjectID", 21}, {u"QuestionID", 100}, {u"UserID", 7}}), true, {},
+         "F_COLLECT_ID", {"50"}},
         {"collect insert", Build(CollectInsert, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), false,
-         "SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7", "F_QUESTION_ID", {"300"}},
-        {"collect delete", Build(CollectDelete, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), false,
+         "SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7 ORDER BY F_QUESTION_ID", "F_QUESTION_ID", {"100", "300"}},
+        {"collect delete", Build(CollectDelete, {{u"SubjectID", 21}, {u"QuestionID", 100}, {u"UserID", 7}}), false,
          "SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7", "F_QUESTION_ID", {}},
         {"question explanation", Build(QuestionRow, {{u"QuestionID", 300}}), true, {}, "F_PARSE_INFO", {"解析三"}},
         {"question, empty explanation", Build(QuestionRow, {{u"QuestionID", 100}}), true, {}, "F_PARSE_INFO", {""}},
@@ -346,6 +349,8 @@ void TestMssql::createExamAndSheet()
         questions << row.AsString(QStringLiteral("F_QUESTION_TITLE"));
     }
     QCOMPARE(questions, (QStringList{"第三", "第一", "第二"}));
+    // The data module read its file server address through the same engine.
+    QCOMPARE(b->Dm->FileBaseURL, QStringLiteral("http://files.example/base"));
     // An unknown paper: the procedure answers with no row, not with a failure.
     TQuery none;
     QVERIFY(b->Dm->OpenQuery(none, Build(CreateExam, {{u"PaperID", 999}, {u"UserID", 7}})));
@@ -403,6 +408,9 @@ void TestMssql::numbersAndNulls()
     QCOMPARE(row.AsFloat(QStringLiteral("F_USER_SCORE")), score);
     QCOMPARE(row.AsString(QStringLiteral("F_MARK_STATUS")), QStringLiteral("1"));
     QCOMPARE(row.AsString(QStringLiteral("F_USER_ANSWER")), QStringLiteral("A|B"));
+    QVERIFY(b->Dm->ExecQuery(q, Build(UpdateMark, {{u"Mark", 0}, {u"AnswerID", answer}})));
+    QCOMPARE(b->Column(Build(AnswerSheet, {{u"ExamID", examId}}), QStringLiteral("F_MARK_STATUS")), (QStringList{"0", "0", "0"}));
+    QCOMPARE(b->Column(Build(AnswerSheet, {{u"ExamID", examId}}), QStringLiteral("F_ANSWER_STATUS")), (QStringList{"1", "0", "0"}));
     // The third question of the paper is worth 0.1.
     QCOMPARE(b->Column(Build(QuestionRow, {{u"QuestionID", 200}}), QStringLiteral("F_SCORE")), QStringList{"0.1"});
 }
@@ -637,7 +645,7 @@ void TestMssql::droppedWhileIdle()
     TQuery q;
     QString error;
     QVERIFY2(b.Dm->ExecQuery(q, Build(CollectInsert, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), &error), qPrintable(error));
-    QCOMPARE(m_tds->Sql(QStringLiteral("SELECT COUNT(*) FROM T_USER_COLLECT")).value(0).value(0).toInt(), 1);
+    QCOMPARE(m_tds->Sql(QStringLiteral("SELECT COUNT(*) FROM T_USER_COLLECT WHERE F_SUBJECT_ID=11")).value(0).value(0).toInt(), 1);
     QVERIFY(m_tds->Drop());
     QCOMPARE(b.Column(Build(CollectTest, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), QStringLiteral("F_COLLECT_ID")).size(), 1);
 }
