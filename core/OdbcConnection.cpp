@@ -408,8 +408,9 @@ bool TOdbcConnection::execute(const QString& sql, bool wantRows, TQuery& query, 
     *lost = false;
     TStatement stmt(m_dbc);
     if (!stmt.ok()) {
-        *lost = dead() || isLinkState(diagnostics(SQL_HANDLE_DBC, m_dbc).States);
-        return fail(error, diagnostics(SQL_HANDLE_DBC, m_dbc).Text);
+        const TDiag d = diagnostics(SQL_HANDLE_DBC, m_dbc);
+        *lost = dead() || isLinkState(d.States);
+        return fail(error, d.Text);
     }
     const int timeout = g_statementSeconds > 0 ? g_statementSeconds : kStatementSeconds;
     SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);

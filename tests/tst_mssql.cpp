@@ -263,6 +263,7 @@ void TestMssql::statements_data()
         {"password reset", Build(UpdatePassword, {{u"NewPwd", u"改后"}, {u"TelNo", u"13900000001"}}), false,
          Build(UserByTelPwd, {{u"TelNo", u"13900000001"}, {u"Pwd", u"改后"}}), "F_USER_ID", {"7"}},
         {"topic papers in order", Build(TopicPapers, {{u"SubjectID", 11}}), true, {}, "F_PAPER_NAME", {"专题A", "专题B", "专题C"}},
+        {"topic papers, scores in short form", Build(TopicPapers, {{u"SubjectID", 11}}), true, {}, "F_PAPER_SCORE", {"20.5", "20", "20"}},
         {"topic papers, question count", Build(TopicPapers, {{u"SubjectID", 11}}), true, {}, "F_QUESTION_COUNT", {"0", "0", "3"}},
         {"mock papers", Build(MockPapers, {{u"SubjectID", 11}}), true, {}, "F_EXAM_TIME", {"90"}},
         {"papers, no subject", Build(TopicPapers, {{u"SubjectID", -1}}), true, {}, "F_PAPER_ID", {}},

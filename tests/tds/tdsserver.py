@@ -25,6 +25,7 @@ scripts beside FILE are run after it); it prints
 """
 
 import argparse
+import decimal
 import glob
 import json
 import os
@@ -45,8 +46,8 @@ CHINESE_PRC_CI_AS = bytes([0x04, 0x08, 0xD0, 0x00, 0x00])
 PLP_CHUNK = 1001  # odd on purpose: chunks end in the middle of characters
 
 # Column kinds, as a bank created by an older script may have them: short
-# captions as VARCHAR (code page 936), the rest Unicode.
-INT, FLOAT, BLOB = 'int', 'float', 'blob'
+# captions as VARCHAR (code page 936), the rest Unicode, paper scores DECIMAL(9,2).
+INT, FLOAT, DECIMAL, BLOB = 'int', 'float', 'decimal', 'blob'
 VARCHAR, VARCHAR_MAX, NVARCHAR, NVARCHAR_MAX = 'varchar', 'varchar(max)', 'nvarchar', 'nvarchar(max)'
 COLUMN_KINDS = {
     'F_SPARAM_VALUE': (VARCHAR, 1000), 'F_USER_NAME': (VARCHAR, 100), 'F_TEL_NO': (VARCHAR, 50),
@@ -58,7 +59,7 @@ COLUMN_KINDS = {
     'F_PARSE_IMG': (NVARCHAR, 400), 'F_INFO_URL': (NVARCHAR, 400), 'F_LOGIN_TOKEN': (NVARCHAR, 64),
     'F_QUESTION_TITLE': (NVARCHAR_MAX, 0), 'F_OPTION_IMG': (NVARCHAR_MAX, 0), 'F_ANSWER': (NVARCHAR_MAX, 0),
     'F_QUESTION_FILE': (NVARCHAR_MAX, 0),
-    'F_PAPER_SCORE': (FLOAT, 8), 'F_PASS_SCORE': (FLOAT, 8), 'F_SCORE': (FLOAT, 8), 'F_USER_SCORE': (FLOAT, 8),
+    'F_PAPER_SCORE': (DECIMAL, 2), 'F_PASS_SCORE': (DECIMAL, 2), 'F_SCORE': (FLOAT, 8), 'F_USER_SCORE': (FLOAT, 8),
     'F_IMG_DATA': (BLOB, 0),
 }
 INT_COLUMNS = re.compile(r'^F_\w*(_ID|_FLAG|_INDEX|_COUNT|_TIME|_STATUS)$|^F_VERSION$')
@@ -183,6 +184,8 @@ def type_info(kind, size):
         return bytes([0x26, size])
     if kind == FLOAT:
         return bytes([0x6D, 8])
+    if kind == DECIMAL:
+        return bytes([0x6A, 5, 9, size])  # DECIMALN, 5 bytes, precision 9, scale
     if kind == BLOB:
         return bytes([0xA5]) + struct.pack('<H', 0xFFFF)
     if kind == VARCHAR:
@@ -224,6 +227,11 @@ def value_bytes(kind, size, value):
         if value is None:
             return b'\x00'
         return b'\x08' + struct.pack('<d', float(value))
+    if kind == DECIMAL:
+        if value is None:
+            return b'\x00'
+        scaled = int((decimal.Decimal(str(value)) * 10 ** size).to_integral_value(decimal.ROUND_HALF_UP))
+        return bytes([5, 1 if scaled >= 0 else 0]) + struct.pack('<I', abs(scaled))
     if kind == BLOB:
         if value is None:
             return plp(None)
