@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "DbQuery.h"
 #include "EmbeddedProcs.h"
+#include "OdbcConnection.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -29,10 +30,16 @@ QString errorText(const QSqlError& e)
     return text.trimmed();
 }
 
-bool isConnectionLost(const QSqlError& e)
+// A connection-string value as ODBC reads it: braced when it holds a
+// character that would end or open a value.
+QString odbcValue(const QString& value)
 {
-    // SQLSTATE class 08: the link to the server is gone.
-    return e.type() == QSqlError::ConnectionError || e.nativeErrorCode().startsWith(QLatin1String("08"));
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}'))
+        && value.trimmed() == value)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
 } // namespace
@@ -71,12 +78,25 @@ TDbConnection::TDbConnection(Engine engine, QString target)
     : m_engine(engine), m_target(std::move(target)),
       m_name(QStringLiteral("DB1-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1)))
 {
+    if (m_engine == Engine::SqlServer)
+        m_odbc = std::make_unique<TOdbcConnection>(m_target);
 }
 
 TDbConnection::~TDbConnection()
 {
     Close();
-    QSqlDatabase::removeDatabase(m_name);
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QString TDbConnection::DefaultUser()
+{
+    return QString::fromUtf8(YQ_DB_USER);
+}
+
+QString TDbConnection::DefaultPassword()
+{
+    return QString::fromUtf8(YQ_DB_PASSWORD);
 }
 
 std::unique_ptr<TDbConnection> TDbConnection::Embedded(const QString& bankFile)
@@ -84,7 +104,8 @@ std::unique_ptr<TDbConnection> TDbConnection::Embedded(const QString& bankFile)
     return std::unique_ptr<TDbConnection>(new TDbConnection(Engine::Embedded, bankFile));
 }
 
-QString TDbConnection::OdbcConnectionString(const QString& host, int port, const QString& driver)
+QString TDbConnection::OdbcConnectionString(const QString& host, int port, const QString& driver, const QString& user,
+                                            const QString& password)
 {
     // User and password end with ";" inside the string: FreeTDS keeps a
     // trailing NUL otherwise. UTF-8 on the wire, TDS 7.4 for SQL Server 2012+.
@@ -93,14 +114,15 @@ QString TDbConnection::OdbcConnectionString(const QString& host, int port, const
         s += QStringLiteral("SERVER=%1;PORT=%2;TDS_Version=7.4;ClientCharset=UTF-8;").arg(host).arg(port);
     else
         s += QStringLiteral("SERVER=%1,%2;").arg(host).arg(port);
-    s += QStringLiteral("DATABASE=TKDB;UID=sa;PWD=kebrotylvamp4863;");
+    s += QStringLiteral("DATABASE=TKDB;UID=%1;PWD=%2;").arg(odbcValue(user), odbcValue(password));
     return s;
 }
 
-std::unique_ptr<TDbConnection> TDbConnection::SqlServer(const QString& host, int port, const QString& driver)
+std::unique_ptr<TDbConnection> TDbConnection::SqlServer(const QString& host, int port, const QString& driver,
+                                                        const QString& user, const QString& password)
 {
     return std::unique_ptr<TDbConnection>(
-        new TDbConnection(Engine::SqlServer, OdbcConnectionString(host, port, driver)));
+        new TDbConnection(Engine::SqlServer, OdbcConnectionString(host, port, driver, user, password)));
 }
 
 std::unique_ptr<TDbConnection> TDbConnection::ForProgram(const QString& programFolder)
@@ -118,32 +140,31 @@ QString TDbConnection::Description() const
 
 bool TDbConnection::Open(QString* error)
 {
+    if (m_odbc)
+        return m_odbc->Open(error);
     if (IsOpen())
         return true;
-    QSqlDatabase db = QSqlDatabase::contains(m_name)
-        ? QSqlDatabase::database(m_name, false)
-        : QSqlDatabase::addDatabase(m_engine == Engine::Embedded ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (!db.isValid()) {
         if (error)
             *error = QStringLiteral("数据库驱动不可用");
         return false;
     }
     db.setDatabaseName(m_target);
-    if (m_engine == Engine::Embedded) {
-        // The bank must already exist; opening never creates an empty one.
-        if (!QFileInfo(m_target).isFile()) {
-            if (error)
-                *error = QStringLiteral("题库文件不存在：%1").arg(QDir::toNativeSeparators(m_target));
-            return false;
-        }
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // The bank must already exist; opening never creates an empty one.
+    if (!QFileInfo(m_target).isFile()) {
+        if (error)
+            *error = QStringLiteral("题库文件不存在：%1").arg(QDir::toNativeSeparators(m_target));
+        return false;
     }
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         if (error)
             *error = errorText(db.lastError());
         return false;
     }
-    if (m_engine == Engine::Embedded) {
+    {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         // Write-ahead log: an answer costs one append and one sync instead of
@@ -167,12 +188,16 @@ bool TDbConnection::Open(QString* error)
 
 bool TDbConnection::IsOpen() const
 {
+    if (m_odbc)
+        return m_odbc->IsOpen();
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
 void TDbConnection::Close()
 {
-    if (QSqlDatabase::contains(m_name))
+    if (m_odbc)
+        m_odbc->Close();
+    else if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
 }
 
@@ -181,17 +206,16 @@ bool TDbConnection::Run(const QString& sql, bool wantRows, TQuery& query, QStrin
     query.Close();
     if (m_hook && !m_hook(sql, error))
         return false;
+    if (m_odbc)
+        return m_odbc->Run(sql, wantRows, query, error);
     // A connection lost earlier is opened again for this statement.
     if (!IsOpen() && !Open(error))
         return false;
-    if (m_engine == Engine::Embedded) {
-        bool handled = false;
-        const bool ok = runEmbeddedProcedure(sql, wantRows, query, error, &handled);
-        if (handled)
-            return ok;
-        return runNative(TranslateEmbeddedDialect(sql), wantRows, query, error);
-    }
-    return runNative(sql, wantRows, query, error);
+    bool handled = false;
+    const bool ok = runEmbeddedProcedure(sql, wantRows, query, error, &handled);
+    if (handled)
+        return ok;
+    return runNative(TranslateEmbeddedDialect(sql), wantRows, query, error);
 }
 
 bool TDbConnection::runNative(const QString& sql, bool wantRows, TQuery& query, QString* error)
@@ -203,8 +227,6 @@ bool TDbConnection::runNative(const QString& sql, bool wantRows, TQuery& query, 
         const QSqlError e = q.lastError();
         if (error)
             *error = errorText(e);
-        if (m_engine == Engine::SqlServer && isConnectionLost(e))
-            Close();
         return false;
     }
     if (!wantRows)

@@ -1,6 +1,6 @@
 #pragma once
 // The one database connection of the program (DB1): the embedded SQLite bank
-// or SQL Server through ODBC. Statements are SQL text; the embedded engine
+// through QtSql, or SQL Server through the ODBC API (TOdbcConnection). Statements are SQL text; the embedded engine
 // carries a small dialect layer (ISNULL, the two procedures) and nothing more.
 
 #include <QString>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class TOdbcConnection;
 class TQuery;
 
 class TDbConnection
@@ -17,8 +18,13 @@ public:
 
     // The embedded bank in one SQLite file.
     static std::unique_ptr<TDbConnection> Embedded(const QString& bankFile);
-    // SQL Server on host:port through the named ODBC driver.
-    static std::unique_ptr<TDbConnection> SqlServer(const QString& host, int port, const QString& driver);
+    // SQL Server on host:port through the named ODBC driver, with the login
+    // this build was made for unless another is given.
+    static std::unique_ptr<TDbConnection> SqlServer(const QString& host, int port, const QString& driver,
+                                                    const QString& user = DefaultUser(),
+                                                    const QString& password = DefaultPassword());
+    static QString DefaultUser();
+    static QString DefaultPassword();
     // The connection that this build of the program opens from its program folder.
     static std::unique_ptr<TDbConnection> ForProgram(const QString& programFolder);
 
@@ -43,7 +49,9 @@ public:
     void SetStatementHook(StatementHook hook) { m_hook = std::move(hook); }
 
     // The ODBC connection string (credentials included), for diagnostics in tests.
-    static QString OdbcConnectionString(const QString& host, int port, const QString& driver);
+    static QString OdbcConnectionString(const QString& host, int port, const QString& driver,
+                                        const QString& user = DefaultUser(),
+                                        const QString& password = DefaultPassword());
 
 private:
     TDbConnection(Engine engine, QString target);
@@ -52,7 +60,8 @@ private:
 
     Engine m_engine;
     QString m_target; // bank file, or the ODBC connection string
-    QString m_name;   // QSqlDatabase connection name
+    QString m_name;   // QSqlDatabase connection name of the embedded bank
+    std::unique_ptr<TOdbcConnection> m_odbc;
     StatementHook m_hook;
 };
 

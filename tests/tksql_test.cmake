@@ -11,6 +11,8 @@ run(0 "^F_LEVEL_NAME\n.*\\(2 rows\\)\n$" "SELECT F_LEVEL_NAME FROM T_DICT_LEVEL 
 run(0 "^F_EXAM_ID\n[0-9]+\n\\(1 rows\\)\n$" "EXEC P_CREATE_EXAM 1,1")
 run(0 "^OK\n$" "UPDATE T_USER SET F_PASSWORD='x''y' WHERE F_USER_ID=1")
 run(0 "^F_PASSWORD\nx'y\n" "SELECT F_PASSWORD FROM T_USER WHERE F_USER_ID=1")
+# A procedure named inside a text does not make an insert a query.
+run(0 "^OK\n$" "INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES(1,'EXEC P_CREATE_EXAM 1,1','x',1)")
 run(1 "NO_SUCH_TABLE" "SELECT * FROM NO_SUCH_TABLE")
 file(REMOVE ${copy})
-message(STATUS "tksql: 5 passed, 0 failed")
+message(STATUS "tksql: 6 passed, 0 failed")

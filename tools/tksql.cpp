@@ -1,34 +1,64 @@
 // tksql: runs one statement on the bank that the client of this program folder
 // opens, and prints the rows as tab-separated text with a header, or the row
 // count, or the failure text (exit code 1).
-//   tksql [--bank FILE] "STATEMENT"
+//   tksql [--bank FILE | --server HOST[,PORT]] "STATEMENT"
+// --server reaches a SQL Server with this build's ODBC driver and login.
 
 #include "DbQuery.h"
 #include "ProgramFolder.h"
 #include "UnDm.h"
 
+#include "BuildConfig.h"
+
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+
+// Rows come from a query or from the one procedure that answers with a result
+// set; what a statement merely mentions inside its texts does not count.
+bool ReturnsRows(const QString& sql)
+{
+    static const QRegularExpression query(QStringLiteral(R"(^\s*(SELECT|WITH|PRAGMA)\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression exam(QStringLiteral(R"(^\s*EXEC(UTE)?\s+(dbo\.)?P_CREATE_EXAM\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return query.match(sql).hasMatch() || exam.match(sql).hasMatch();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString bank;
+    QString server;
     if (args.size() >= 2 && args.first() == QLatin1String("--bank")) {
         bank = args.at(1);
+        args = args.mid(2);
+    } else if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
+        server = args.at(1);
         args = args.mid(2);
     }
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.size() != 1) {
-        err << "usage: tksql [--bank FILE] \"STATEMENT\"\n";
+        err << "usage: tksql [--bank FILE | --server HOST[,PORT]] \"STATEMENT\"\n";
         return 2;
     }
     const QString sql = args.first();
-    auto connection = bank.isEmpty() ? TDbConnection::ForProgram(ProgramFolder()) : TDbConnection::Embedded(bank);
+    std::unique_ptr<TDbConnection> connection;
+    if (!bank.isEmpty()) {
+        connection = TDbConnection::Embedded(bank);
+    } else if (!server.isEmpty()) {
+        const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
+        connection = TDbConnection::SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
+    } else {
+        connection = TDbConnection::ForProgram(ProgramFolder());
+    }
     QString error;
     if (!connection->Open(&error)) {
         err << error << '\n';
@@ -36,11 +66,7 @@ int main(int argc, char** argv)
     }
     TDm dm(nullptr, std::move(connection));
     TQuery q;
-    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    const bool rows = head == QLatin1String("SELECT") || head.startsWith(QLatin1String("SELECT*"))
-        || head == QLatin1String("WITH") || head == QLatin1String("PRAGMA")
-        || sql.contains(QLatin1String("P_CREATE_EXAM"), Qt::CaseInsensitive);
-    if (rows) {
+    if (ReturnsRows(sql)) {
         if (!dm.OpenQuery(q, sql, &error)) {
             err << error << '\n';
             return 1;

@@ -1,16 +1,24 @@
--- Question bank of 砚桥题库 on SQL Server: tables, views and the two procedures
--- the client calls. Run once on a new server (sqlcmd -S host,7818 -U sa -i TKDB.sql).
+-- Question bank of 砚桥题库 on SQL Server: tables, views, the two procedures
+-- the client calls, and the client's own login. Run once on a new server:
+--   sqlcmd -S host,7818 -U sa -v ClientPassword="..." -i TKDB.sql
+-- then build the client with -DYQ_DB_USER=yq_client -DYQ_DB_PASSWORD=... .
 SET NOCOUNT ON;
+-- The filtered index UX_USER_TEL_NO can only be created with these on, and
+-- sqlcmd starts with QUOTED_IDENTIFIER off.
+SET QUOTED_IDENTIFIER ON;
+SET ANSI_NULLS ON;
 GO
 IF DB_ID(N'TKDB') IS NULL CREATE DATABASE TKDB COLLATE Chinese_PRC_CI_AS;
 GO
 USE TKDB;
 GO
 
+-- One value per (id, flag): the client takes a pair that matches two rows for none.
 CREATE TABLE T_SYS_PARAM (
   F_SPARAM_ID    INT NOT NULL,
   F_SPARAM_FLAG  INT NOT NULL,
-  F_SPARAM_VALUE NVARCHAR(1000) COLLATE Chinese_PRC_CI_AS NULL
+  F_SPARAM_VALUE NVARCHAR(1000) COLLATE Chinese_PRC_CI_AS NULL,
+  PRIMARY KEY (F_SPARAM_ID, F_SPARAM_FLAG)
 );
 CREATE TABLE T_USER (
   F_USER_ID   INT IDENTITY(1,1) PRIMARY KEY,
@@ -18,7 +26,10 @@ CREATE TABLE T_USER (
   F_PASSWORD  NVARCHAR(100) COLLATE Chinese_PRC_CS_AS NULL,
   F_TEL_NO    NVARCHAR(50)  COLLATE Chinese_PRC_CI_AS NULL
 );
-CREATE INDEX IX_USER_TEL ON T_USER(F_TEL_NO);
+-- One account per phone number: of two registrations racing for one number
+-- the second insert is refused (the client then shows its registration
+-- failure box). An account with no number yet does not count.
+CREATE UNIQUE INDEX UX_USER_TEL_NO ON T_USER(F_TEL_NO) WHERE F_TEL_NO IS NOT NULL;
 CREATE TABLE T_DICT_LEVEL (
   F_LEVEL_ID   INT IDENTITY(1,1) PRIMARY KEY,
   F_LEVEL_NAME NVARCHAR(100) COLLATE Chinese_PRC_CI_AS NULL,
@@ -68,7 +79,7 @@ CREATE TABLE T_EXAM (
   F_START_TIME DATETIME NOT NULL DEFAULT GETDATE()
 );
 CREATE TABLE T_EXAM_ANSWER (
-  F_ANSWER_ID      INT IDENTITY(1,1) PRIMARY KEY,
+  F_ANSWER_ID      INT IDENTITY(1,1) PRIMARY KEY NONCLUSTERED,
   F_EXAM_ID        INT NOT NULL REFERENCES T_EXAM(F_EXAM_ID),
   F_QUESTION_ID    INT NOT NULL,
   F_QUESTION_INDEX INT NOT NULL DEFAULT 0,
@@ -79,7 +90,14 @@ CREATE TABLE T_EXAM_ANSWER (
   F_JUGE_FLAG      INT NULL,
   F_COMPLETE_FLAG  INT NULL
 );
-CREATE INDEX IX_EXAM_ANSWER_EXAM ON T_EXAM_ANSWER(F_EXAM_ID, F_QUESTION_INDEX);
+-- Clustered in paper order: the client reads one exam's rows through
+-- V_EXAM_ANSWER with "WHERE F_EXAM_ID=" and no ORDER BY, and numbers the answer
+-- sheet in the order they come. A seek on this key finds the exam's rows
+-- together and yields them in (question index, answer key) order; a view
+-- cannot promise an order itself (SQL Server ignores ORDER BY under TOP in a
+-- view for the outer query, and the TOP kept the filter from reaching the
+-- index, so every sheet load sorted the answers of all exams).
+CREATE UNIQUE CLUSTERED INDEX CX_EXAM_ANSWER ON T_EXAM_ANSWER(F_EXAM_ID, F_QUESTION_INDEX, F_ANSWER_ID);
 CREATE TABLE T_USER_COLLECT (
   F_COLLECT_ID  INT IDENTITY(1,1) PRIMARY KEY,
   F_SUBJECT_ID  INT NULL,
@@ -119,15 +137,14 @@ SELECT p.F_PAPER_ID, p.F_SUBJECT_ID, p.F_PAPER_TYPE_ID, p.F_PAPER_INDEX, p.F_PAP
 FROM T_PAPER p;
 GO
 
--- Rows of one exam in the paper's question order: TOP with ORDER BY keeps the
--- order for the client's SELECT without an ORDER BY of its own.
+-- No TOP and no ORDER BY: the filter on F_EXAM_ID reaches the clustered
+-- index of T_EXAM_ANSWER, whose key is the paper order (see there).
 CREATE VIEW V_EXAM_ANSWER AS
-SELECT TOP (2147483647) a.F_EXAM_ID, a.F_ANSWER_ID, a.F_QUESTION_ID, q.F_QUESTION_TYPE_ID, q.F_QUESTION_TITLE,
+SELECT a.F_EXAM_ID, a.F_ANSWER_ID, a.F_QUESTION_ID, q.F_QUESTION_TYPE_ID, q.F_QUESTION_TITLE,
        q.F_SCORE, q.F_QUESTION_TIMG, q.F_OPTION, q.F_OPTION_IMG, q.F_ANSWER, a.F_USER_ANSWER,
        q.F_QUESTION_FILE, q.F_QUESTION_HTML, a.F_ANSWER_STATUS, a.F_MARK_STATUS, a.F_JUGE_FLAG,
        a.F_COMPLETE_FLAG, a.F_USER_SCORE
-FROM T_EXAM_ANSWER a JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
-ORDER BY a.F_EXAM_ID, a.F_QUESTION_INDEX, a.F_ANSWER_ID;
+FROM T_EXAM_ANSWER a JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID;
 GO
 
 CREATE PROCEDURE P_CREATE_EXAM @PaperID INT, @UserID INT AS
@@ -156,4 +173,41 @@ BEGIN
   SET NOCOUNT ON;
   INSERT INTO T_LOGIN_RECORD (F_USER_ID, F_LOGIN_TOKEN) VALUES (@UserID, @LoginToken);
 END;
+GO
+
+-- The file server's base URL, without a trailing "/". The deployer replaces
+-- this placeholder with the real address; while it stands, every download and
+-- picture of the client fails quietly.
+INSERT INTO T_SYS_PARAM (F_SPARAM_ID, F_SPARAM_FLAG, F_SPARAM_VALUE)
+VALUES (1, 0, N'http://files.example.invalid/yanqiao');
+GO
+
+-- The client's login and role: exactly the client's statements and the two
+-- procedures, nothing else (no DELETE of users, no reading of reports or
+-- login records, no schema changes). Views and procedures reach their tables
+-- through ownership chaining, so those tables need no grant of their own.
+IF SUSER_ID(N'yq_client') IS NULL
+  CREATE LOGIN yq_client WITH PASSWORD = N'$(ClientPassword)', DEFAULT_DATABASE = TKDB, CHECK_POLICY = ON;
+GO
+CREATE USER yq_client FOR LOGIN yq_client;
+CREATE ROLE yq_client_role;
+ALTER ROLE yq_client_role ADD MEMBER yq_client;
+GRANT SELECT ON T_SYS_PARAM TO yq_client_role;
+GRANT SELECT ON T_USER TO yq_client_role;
+GRANT INSERT ON T_USER TO yq_client_role;
+GRANT UPDATE (F_PASSWORD) ON T_USER TO yq_client_role;
+GRANT SELECT ON T_DICT_LEVEL TO yq_client_role;
+GRANT SELECT ON T_DICT_SUBJECT TO yq_client_role;
+GRANT SELECT ON V_SUBJECT_PAPER TO yq_client_role;
+GRANT SELECT ON T_ROLL_IMG TO yq_client_role;
+GRANT SELECT ON V_EXAM_ANSWER TO yq_client_role;
+-- The answer and mark updates name their row by key.
+GRANT SELECT (F_ANSWER_ID) ON T_EXAM_ANSWER TO yq_client_role;
+GRANT UPDATE (F_USER_SCORE, F_ANSWER_STATUS, F_MARK_STATUS, F_USER_ANSWER) ON T_EXAM_ANSWER TO yq_client_role;
+GRANT SELECT, INSERT, DELETE ON T_USER_COLLECT TO yq_client_role;
+GRANT SELECT ON T_QUESTION TO yq_client_role;
+GRANT SELECT ON T_DICT_CORRECT TO yq_client_role;
+GRANT INSERT ON T_USER_CORRECT TO yq_client_role;
+GRANT EXECUTE ON P_CREATE_EXAM TO yq_client_role;
+GRANT EXECUTE ON P_UserLogin TO yq_client_role;
 GO

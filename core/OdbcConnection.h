@@ -1,0 +1,49 @@
+#pragma once
+// SQL Server through the ODBC API itself (unixODBC or the Windows driver
+// manager): wide-character calls, direct execution, forward-only results read
+// whole into the query. A connection that was lost is opened again before the
+// next statement, and a statement that cannot double anything is run once
+// more on the new connection when the link broke under it.
+
+#include <QString>
+
+class TQuery;
+
+class TOdbcConnection
+{
+public:
+    // Login and connection time-out: a server that is down or does not answer
+    // fails the statement after this long instead of hanging the window.
+    static constexpr int kConnectSeconds = 5;
+    // A statement that gets no answer for this long is cancelled and fails;
+    // a server that does not even take the cancel costs the same time again.
+    static constexpr int kStatementSeconds = 10;
+    // Tests shorten the statement time-out for every connection (0: the default).
+    static void SetStatementTimeout(int seconds);
+
+    explicit TOdbcConnection(QString connectionString);
+    ~TOdbcConnection();
+    TOdbcConnection(const TOdbcConnection&) = delete;
+    TOdbcConnection& operator=(const TOdbcConnection&) = delete;
+
+    bool Open(QString* error);
+    bool IsOpen() const { return m_dbc != nullptr; }
+    void Close();
+
+    // One statement. With wantRows its first result set is copied whole into
+    // the query (a statement without one fails). False with the driver's text.
+    bool Run(const QString& sql, bool wantRows, TQuery& query, QString* error);
+
+private:
+    bool execute(const QString& sql, bool wantRows, TQuery& query, QString* error, bool* lost);
+    bool dead() const;
+
+    QString m_connectionString;
+    void* m_env = nullptr; // SQLHENV
+    void* m_dbc = nullptr; // SQLHDBC, null while closed
+};
+
+// True for a statement that leaves the bank the same when it runs twice: a
+// SELECT, an UPDATE that sets columns to literal values, a DELETE. INSERT and
+// EXEC are not: the first run may have landed before the link broke.
+bool IsRepeatableStatement(const QString& sql);
