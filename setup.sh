@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the client (./setup.sh run) or every test
-# headless (./setup.sh test). As root it first installs what is missing from
+# headless (./setup.sh test: the suite, then the suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer; ./setup.sh sanitize runs
+# only the second part). As root it first installs what is missing from
 # debian-packages.txt.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,19 +22,39 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$(nproc)"
+}
+
+# Debug at -O1 in its own folder: fast enough to run the whole suite, and a
+# report of either sanitizer fails the test that caused it.
+sanitize() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DYQ_SANITIZE=ON
+  cmake --build build-asan -j"$(nproc)"
+  cd build-asan
+  QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --output-on-failure -j2 -LE no-asan
+  cd ..
+}
 
 case "$mode" in
   run)
+    build
     exec build/yanqiao/yanqiao
     ;;
   test)
-    cd build
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+    build
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
+    sanitize
+    ;;
+  sanitize)
+    sanitize
     ;;
   *)
-    echo "usage: ./setup.sh run|test" >&2
+    echo "usage: ./setup.sh run|test|sanitize" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "SmsCode.h"
 #include "SqlText.h"
+#include "TextInput.h"
 #include "UnDm.h"
 #include "ui_UnRegUser.h"
 
@@ -16,6 +17,7 @@ const QString kTaken = QStringLiteral("您好，该手机号已经注册过，�
 TFrmRegUser::TFrmRegUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmRegUser>())
 {
     ui->setupUi(this);
+    KeepInputRepresentable(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     Sms = new TSmsCode(this, ui->EdTelNO, ui->EdCode, ui->BtnSMS, TSmsCode::Rule::NotExactlyOneRow, kTaken);
     ui->BtnSave->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "SmsCode.h"
 #include "SqlText.h"
+#include "TextInput.h"
 #include "UnDm.h"
 #include "ui_UnResetPwd.h"
 
@@ -15,6 +16,7 @@ const QString kTitle = QStringLiteral("重置密码");
 TFrmResetPwd::TFrmResetPwd(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmResetPwd>())
 {
     ui->setupUi(this);
+    KeepInputRepresentable(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     Sms = new TSmsCode(this, ui->EdTelNO, ui->EdCode, ui->BtnSMS, TSmsCode::Rule::ExactlyOneRow,
                        QStringLiteral("您好，未找到该手机号注册信息，请检查输入手机号是否正确！"));

@@ -7,6 +7,7 @@
 #include "ShippedPicture.h"
 #include "SmsCode.h"
 #include "SqlText.h"
+#include "TextInput.h"
 #include "UnDm.h"
 #include "UnRegUser.h"
 #include "UnResetPwd.h"
@@ -22,6 +23,7 @@ const QString kTitle = QStringLiteral("登录");
 TFrmUserLOgin::TFrmUserLOgin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmUserLOgin>())
 {
     ui->setupUi(this);
+    KeepInputRepresentable(this);
     // Fixed border, no caption buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     ui->EdCode->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -1,5 +1,6 @@
 #include "UnMain.h"
 
+#include "AtomicFile.h"
 #include "BsDlg.h"
 #include "DbQuery.h"
 #include "DrawnIcon.h"
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -284,9 +284,7 @@ void TFrmMain::tmr1Timer()
         if (!ok || data.isEmpty())
             break;
         // Only a banner whose file is fully written counts.
-        QSaveFile file(BannerFile(n + 1));
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        if (!WriteFileAtomically(BannerFile(n + 1), data))
             break;
         BannerUrls << url;
         ++n;

@@ -46,22 +46,57 @@ QString odbcValue(const QString& value)
 
 QString TranslateEmbeddedDialect(const QString& sql)
 {
+    // SQLite's own token rules decide what is code: '…' literals (a doubled
+    // quote stays inside), "…", […] and `…` identifiers, -- comments to the
+    // end of the line and /* */ comments (to the end of the text when open).
     static const QString from = QStringLiteral("ISNULL(");
     QString out;
     out.reserve(sql.size());
-    bool inLiteral = false;
+    const qsizetype n = sql.size();
     qsizetype i = 0;
-    while (i < sql.size()) {
+    auto copyUntil = [&](qsizetype end) {
+        end = qMin(end, n);
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            inLiteral = !inLiteral; // a doubled quote toggles twice and stays inside
-            out += c;
-            ++i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar end = c == QLatin1Char('[') ? QChar(QLatin1Char(']')) : c;
+            qsizetype j = i + 1;
+            for (;;) {
+                j = sql.indexOf(end, j);
+                if (j < 0) {
+                    j = n;
+                    break;
+                }
+                // Quotes double inside their own kind of token; ']' never does.
+                if (end != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == end) {
+                    j += 2;
+                    continue;
+                }
+                ++j;
+                break;
+            }
+            copyUntil(j);
             continue;
         }
-        if (!inLiteral && (c == QLatin1Char('I') || c == QLatin1Char('i'))
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i + 2);
+            copyUntil(eol < 0 ? n : eol + 1);
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            copyUntil(close < 0 ? n : close + 2);
+            continue;
+        }
+        if ((c == QLatin1Char('I') || c == QLatin1Char('i'))
             && QStringView(sql).mid(i, from.size()).compare(from, Qt::CaseInsensitive) == 0) {
-            const bool wordStart = i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_'));
+            // Every character from U+0080 up is an identifier character to SQLite.
+            const QChar prev = i > 0 ? sql.at(i - 1) : QChar(QLatin1Char(' '));
+            const bool wordStart = !(prev.unicode() >= 0x80 || prev.isLetterOrNumber() || prev == QLatin1Char('_')
+                                     || prev == QLatin1Char('$'));
             if (wordStart) {
                 out += QStringLiteral("IFNULL(");
                 i += from.size();
@@ -206,6 +241,12 @@ bool TDbConnection::Run(const QString& sql, bool wantRows, TQuery& query, QStrin
     query.Close();
     if (m_hook && !m_hook(sql, error))
         return false;
+    // The statement builder gives an empty text for a statement it refused.
+    if (sql.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("语句无效");
+        return false;
+    }
     if (m_odbc)
         return m_odbc->Run(sql, wantRows, query, error);
     // A connection lost earlier is opened again for this statement.

@@ -22,25 +22,40 @@ QString sqlErrorText(const QSqlError& e)
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-// Commits on success, rolls back on every other way out.
+// Commits on success, rolls back on every other way out. IMMEDIATE takes the
+// write lock at the start (waiting the busy timeout for another process): a
+// deferred transaction that has read first cannot wait for it in WAL mode and
+// fails with "database is locked" when another connection wrote meanwhile.
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase& db) : m_db(db), m_open(db.transaction()) {}
+    explicit Transaction(QSqlDatabase& db) : m_db(db), m_open(run(QStringLiteral("BEGIN IMMEDIATE"))) {}
     ~Transaction()
     {
         if (m_open)
-            m_db.rollback();
+            run(QStringLiteral("ROLLBACK"));
     }
     bool started() const { return m_open; }
     bool commit()
     {
         m_open = false;
-        return m_db.commit();
+        return run(QStringLiteral("COMMIT"));
     }
+    // Why BEGIN or COMMIT failed.
+    const QString& errorText() const { return m_error; }
 
 private:
+    bool run(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(sql))
+            return true;
+        m_error = sqlErrorText(q.lastError());
+        return false;
+    }
+
     QSqlDatabase& m_db;
+    QString m_error;
     bool m_open;
 };
 
@@ -48,7 +63,7 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery
 {
     Transaction tx(db);
     if (!tx.started())
-        return fail(error, sqlErrorText(db.lastError()));
+        return fail(error, tx.errorText());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM T_PAPER WHERE F_PAPER_ID=?"));
     q.addBindValue(paperId);
@@ -78,7 +93,7 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery
         rows.append({QVariant(examId)});
     }
     if (!tx.commit())
-        return fail(error, sqlErrorText(db.lastError()));
+        return fail(error, tx.errorText());
     if (wantRows)
         query.SetResult({QStringLiteral("F_EXAM_ID")}, std::move(rows));
     return true;
@@ -88,7 +103,7 @@ bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows
 {
     Transaction tx(db);
     if (!tx.started())
-        return fail(error, sqlErrorText(db.lastError()));
+        return fail(error, tx.errorText());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)"));
     q.addBindValue(userId);
@@ -97,7 +112,7 @@ bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows
     if (!q.exec())
         return fail(error, sqlErrorText(q.lastError()));
     if (!tx.commit())
-        return fail(error, sqlErrorText(db.lastError()));
+        return fail(error, tx.errorText());
     if (wantRows)
         return fail(error, QStringLiteral("CommandText does not return a result set"));
     query.Close();

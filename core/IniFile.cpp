@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -22,8 +21,11 @@ QList<QByteArray> readLines(const QString& file, bool* crlf, bool* exists)
     if (all.contains('\n'))
         *crlf = all.contains("\r\n");
     QList<QByteArray> lines = all.split('\n');
+    // Every carriage return at a line's end belongs to the line break: a line
+    // ending in "\r\r" is written back with one line break, and a second
+    // write then finds the same bytes.
     for (QByteArray& l : lines) {
-        if (l.endsWith('\r'))
+        while (l.endsWith('\r'))
             l.chop(1);
     }
     if (!lines.isEmpty() && lines.constLast().isEmpty())
@@ -119,53 +121,72 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     return ParseIniInteger(ReadString(section, key, QString()), &v) ? v : def;
 }
 
+QString TIniFile::OneLine(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1Char(' ');
+        } else if (c.unicode() != 0) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value, QString* error)
+{
+    return WriteSection(section, {{key, value}}, error);
+}
+
+bool TIniFile::WriteSection(const QString& section, const Values& values, QString* error)
 {
     bool crlf = true, exists = false;
     QList<QByteArray> lines = readLines(m_file, &crlf, &exists);
-    const QByteArray newLine = ToGbk(key) + '=' + ToGbk(value);
-
-    qsizetype sectionAt = -1, keyAt = -1, lastInSection = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (sectionName(lines.at(i), &name)) {
-            if (inSection)
-                break;
-            inSection = same(name, section);
-            if (inSection) {
-                sectionAt = i;
-                lastInSection = i;
+    for (const auto& [key, value] : values) {
+        const QByteArray newLine = ToGbk(key) + '=' + ToGbk(OneLine(value));
+        qsizetype sectionAt = -1, keyAt = -1, lastInSection = -1;
+        bool inSection = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString name;
+            if (sectionName(lines.at(i), &name)) {
+                if (inSection)
+                    break;
+                inSection = same(name, section);
+                if (inSection) {
+                    sectionAt = i;
+                    lastInSection = i;
+                }
+                continue;
             }
-            continue;
+            if (!inSection)
+                continue;
+            if (!lines.at(i).trimmed().isEmpty())
+                lastInSection = i;
+            QString k;
+            QByteArray v;
+            if (keyLine(lines.at(i), &k, &v) && same(k, key)) {
+                keyAt = i;
+                break;
+            }
         }
-        if (!inSection)
-            continue;
-        if (!lines.at(i).trimmed().isEmpty())
-            lastInSection = i;
-        QString k;
-        QByteArray v;
-        if (keyLine(lines.at(i), &k, &v) && same(k, key)) {
-            keyAt = i;
-            break;
-        }
-    }
-    if (keyAt >= 0)
-        lines[keyAt] = newLine;
-    else if (sectionAt >= 0)
-        lines.insert(lastInSection + 1, newLine);
-    else {
-        lines << '[' + ToGbk(section) + ']' << newLine;
+        if (keyAt >= 0)
+            lines[keyAt] = newLine;
+        else if (sectionAt >= 0)
+            lines.insert(lastInSection + 1, newLine);
+        else
+            lines << '[' + ToGbk(section) + ']' << newLine;
     }
 
     const QByteArray eol = crlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray bytes;
     for (const QByteArray& l : std::as_const(lines))
         bytes += l + eol;
-
-    QSaveFile out(m_file);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!WriteFileAtomically(m_file, bytes, m_access)) {
         if (error)
             *error = QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(m_file));
         return false;

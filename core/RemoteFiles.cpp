@@ -1,5 +1,6 @@
 #include "RemoteFiles.h"
 
+#include "AtomicFile.h"
 #include "BlockingWait.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <memory>
@@ -158,10 +158,7 @@ void DownloadFile(const QString& baseUrl, const QString& name, const QString& fo
         if (!QFileInfo::exists(target)) {
             // Written whole under a temporary name and then renamed: the cache
             // never holds a partial file.
-            QSaveFile out(target);
-            out.setDirectWriteFallback(false);
-            if (out.open(QIODevice::WriteOnly) && out.write(fetch.constFirst().Data) == fetch.constFirst().Data.size())
-                out.commit();
+            WriteFileAtomically(target, fetch.constFirst().Data);
         }
         if (!copyFolder.isEmpty() && QFileInfo::exists(target))
             QFile::copy(target, QDir(copyFolder).filePath(file)); // refuses to overwrite

@@ -37,6 +37,17 @@ int pairAt(const QString& text, qsizetype pos)
 
 } // namespace
 
+bool CanScramble(const QString& text)
+{
+    const QByteArray bytes = ToGbk(text);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0x00 || b == 0xFF)
+            return false;
+    }
+    return FromGbk(bytes) == text;
+}
+
 QString ScrambleTextFrom(const QString& text, const QString& key, int start)
 {
     return ScrambleBytes(ToGbk(text), ToGbk(key), start);

@@ -9,6 +9,10 @@
 inline const QString TelNoKey = QStringLiteral("qorwe%5871tuvkelpx@mnb6");
 inline const QString PasswordKey = QStringLiteral("tGlomne%781b@kvrtz@wyu5");
 
+// True when the text comes back unchanged from the scrambling: every character
+// has a GBK form and no GBK byte is 0x00 or 0xFF (the running sum modulo 255
+// cannot tell those from their neighbours; U+F8F5 is GBK 0xFF).
+bool CanScramble(const QString& text);
 QString ScrambleText(const QString& text, const QString& key);
 // The same with a given start value 0..255 (fixed vectors).
 QString ScrambleTextFrom(const QString& text, const QString& key, int start);

@@ -5,6 +5,8 @@
 #include "Scramble.h"
 #include "UnDm.h"
 
+#include <QDir>
+
 namespace Settings {
 
 QString UserInfoFile() { return ProgramFolder() + QStringLiteral("UserInfo.dll"); }
@@ -30,16 +32,25 @@ TSavedLogin ReadSavedLogin()
 
 bool WriteSavedLogin(bool remember, const QString& telNo, const QString& password, QString* error)
 {
-    TIniFile ini(UserInfoFile());
+    // Owner-only: the scrambling keys are in the program, so the file is all that guards the password.
+    TIniFile ini(UserInfoFile(), FileAccess::OwnerOnly);
     const QString user = QStringLiteral("USER");
-    if (remember) {
-        return ini.WriteInteger(user, QStringLiteral("SAVE"), 1, error)
-            && ini.WriteString(user, QStringLiteral("TELNO"), ScrambleText(telNo, TelNoKey), error)
-            && ini.WriteString(user, QStringLiteral("PWD"), ScrambleText(password, PasswordKey), error);
+    if (remember && !(CanScramble(telNo) && CanScramble(password))) {
+        // Remembered wrongly it would come back as another text: not remembered at all.
+        if (error)
+            *error = QStringLiteral("Unable to remember the login in %1: it contains characters that cannot be stored")
+                         .arg(QDir::toNativeSeparators(UserInfoFile()));
+        return false;
     }
-    return ini.WriteInteger(user, QStringLiteral("SAVE"), 0, error)
-        && ini.WriteString(user, QStringLiteral("TELNO"), QString(), error)
-        && ini.WriteString(user, QStringLiteral("PWD"), QString(), error);
+    if (remember) {
+        return ini.WriteSection(user, {{QStringLiteral("SAVE"), QStringLiteral("1")},
+                                       {QStringLiteral("TELNO"), ScrambleText(telNo, TelNoKey)},
+                                       {QStringLiteral("PWD"), ScrambleText(password, PasswordKey)}},
+                                error);
+    }
+    return ini.WriteSection(user, {{QStringLiteral("SAVE"), QStringLiteral("0")}, {QStringLiteral("TELNO"), QString()},
+                                   {QStringLiteral("PWD"), QString()}},
+                            error);
 }
 
 int ReadSkin()
@@ -63,8 +74,8 @@ void ReadSubject(int* id, QString* name)
 bool WriteSubject(int id, const QString& name, QString* error)
 {
     TIniFile ini(SubjectFile());
-    return ini.WriteInteger(QStringLiteral("SUBJECT"), QStringLiteral("ID"), id, error)
-        && ini.WriteString(QStringLiteral("SUBJECT"), QStringLiteral("NAME"), name, error);
+    return ini.WriteSection(QStringLiteral("SUBJECT"), {{QStringLiteral("ID"), QString::number(id)}, {QStringLiteral("NAME"), name}},
+                            error);
 }
 
 } // namespace Settings

@@ -1,9 +1,16 @@
 #pragma once
 // Every statement of the client, as a template with {Slot} placeholders, and the
 // one helper that fills them. Spacing is part of the statement text.
+//
+// Slots are typed by where they stand: '{Name}' between quotes takes a string,
+// {Name} outside quotes an integer, {Name:number} outside quotes a number. A
+// value of another type, a slot without a value or a value without a slot
+// makes the whole statement fail (an empty text that no engine runs), in every
+// build type.
+
+#include "DbConnection.h"
 
 #include <QString>
-#include <QVariant>
 
 #include <initializer_list>
 #include <utility>
@@ -26,7 +33,7 @@ inline constexpr char16_t CreateExam[] = u"EXEC P_CREATE_EXAM {PaperID},{UserID}
 inline constexpr char16_t AnswerSheet[] = u"SELECT F_ANSWER_ID,ISNULL(F_ANSWER_STATUS,0) AS F_ANSWER_STATUS, ISNULL(F_MARK_STATUS,0) AS F_MARK_STATUS,ISNULL(F_JUGE_FLAG,0) AS F_JUGE_FLAG,ISNULL(F_COMPLETE_FLAG,0) AS F_COMPLETE_FLAG  FROM V_EXAM_ANSWER WHERE F_EXAM_ID={ExamID}";
 inline constexpr char16_t PaperHeader[] = u"SELECT * FROM V_SUBJECT_PAPER WHERE F_PAPER_ID={PaperID}";
 inline constexpr char16_t AnswerRow[] = u"SELECT * FROM V_EXAM_ANSWER WHERE F_EXAM_ID={ExamID} AND F_ANSWER_ID={AnswerID}";
-inline constexpr char16_t UpdateAnswer[] = u"UPDATE T_EXAM_ANSWER SET F_USER_SCORE={Score},F_ANSWER_STATUS={Status},F_MARK_STATUS={Mark},F_USER_ANSWER='{Answer}' WHERE F_ANSWER_ID={AnswerID}";
+inline constexpr char16_t UpdateAnswer[] = u"UPDATE T_EXAM_ANSWER SET F_USER_SCORE={Score:number},F_ANSWER_STATUS={Status},F_MARK_STATUS={Mark},F_USER_ANSWER='{Answer}' WHERE F_ANSWER_ID={AnswerID}";
 inline constexpr char16_t UpdateMark[] = u"UPDATE T_EXAM_ANSWER SET F_MARK_STATUS={Mark} WHERE F_ANSWER_ID={AnswerID}";
 inline constexpr char16_t CollectTest[] = u"SELECT F_COLLECT_ID FROM T_USER_COLLECT WHERE F_SUBJECT_ID={SubjectID} AND F_QUESTION_ID={QuestionID} AND F_USER_ID={UserID}";
 inline constexpr char16_t CollectInsert[] = u"INSERT INTO T_USER_COLLECT(F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID)VALUES({SubjectID},{QuestionID},{UserID})";
@@ -39,25 +46,45 @@ inline constexpr char16_t QuestionRow[] = u"SELECT * FROM T_QUESTION WHERE F_QUE
 inline constexpr char16_t CorrectKinds[] = u"SELECT * FROM T_DICT_CORRECT ";
 inline constexpr char16_t CorrectInsert[] = u"INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES({QuestionID},'{Title}','{Info}',{UserID})";
 
-// One slot value: an integer or a number goes in as decimal text, a string with
-// every single quote doubled (its quotes belong to the template).
+// One slot value, typed by its compile-time type: int, double or a string.
+// Nothing converts into a value silently (bool, 64-bit, byte strings, string
+// builder expressions and variants are refused at compile time).
 class Value
 {
 public:
-    Value(int v) : m_text(QString::number(v)) {}
-    Value(double v);
-    Value(const QString& v) : m_text(QString(v).replace(QLatin1Char('\''), QStringLiteral("''"))) {}
+    enum class Kind { Integer, Number, String };
+    Value(int v) : m_kind(Kind::Integer), m_int(v) {}
+    Value(double v) : m_kind(Kind::Number), m_number(v) {}
+    Value(const QString& v) : m_kind(Kind::String), m_text(v) {}
     Value(const char16_t* v) : Value(QString::fromUtf16(v)) {}
+    template <typename T> Value(T) = delete;
+
+    Kind kind() const { return m_kind; }
+    int Integer() const { return m_int; }
+    double Number() const { return m_number; }
     const QString& Text() const { return m_text; }
 
 private:
+    Kind m_kind;
+    int m_int = 0;
+    double m_number = 0;
     QString m_text;
 };
 
 using Slots = std::initializer_list<std::pair<const char16_t*, Value>>;
 
-// Fills every {Slot} of the template. A slot the caller did not name is a
-// programming error and stays in the text, so the statement fails loudly.
+// Fills every slot of the template for the engine given; a null QString when
+// the slots and the values do not match (see above).
+QString Build(TDbConnection::Engine engine, const char16_t* tmpl, Slots values);
+// The same for the engine of the connection the program opened last (the
+// embedded bank until one is open).
 QString Build(const char16_t* tmpl, Slots values);
+void SetEngine(TDbConnection::Engine engine);
+TDbConnection::Engine CurrentEngine();
+
+// The text of a string slot between its quotes: representable (SafeText.h),
+// every quote doubled, and on SQL Server a backslash before a line break kept
+// (T-SQL would drop both as a line continuation otherwise).
+QString QuotedText(TDbConnection::Engine engine, const QString& value);
 
 } // namespace SqlText

@@ -24,6 +24,7 @@ bool TDm::Connect(QString* error)
 {
     if (!DB1 || !DB1->Open(error))
         return false;
+    SqlText::SetEngine(DB1->engine());
     DataModuleCreate();
     return true;
 }

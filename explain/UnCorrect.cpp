@@ -3,6 +3,7 @@
 #include "BsDlg.h"
 #include "DbQuery.h"
 #include "SqlText.h"
+#include "TextInput.h"
 #include "UnDm.h"
 #include "ui_UnCorrect.h"
 
@@ -18,6 +19,7 @@ const QString kTitle = QStringLiteral("纠错");
 TFrmCorrect::TFrmCorrect(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmCorrect>())
 {
     ui->setupUi(this);
+    KeepInputRepresentable(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(422, 389);
     m_kinds = new QButtonGroup(this);

@@ -15,6 +15,12 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 QByteArray TestPicture(const char* format, int width, int height, QColor colour)
 {
     QImage img(width, height, QImage::Format_RGB32);
@@ -96,9 +102,10 @@ TBankFixture::TBankFixture(const QStringList& statements)
     Module = std::make_unique<TDm>(nullptr, TDbConnection::Embedded(bank));
     Module->DB1->SetStatementHook([this](const QString& sql, QString* err) {
         Statements << sql;
+        ++Sent;
         if (OnStatement)
             OnStatement(sql);
-        if (!FailWhenContains.isEmpty() && sql.contains(FailWhenContains)) {
+        if ((!FailWhenContains.isEmpty() && sql.contains(FailWhenContains)) || Sent == FailStatementNumber) {
             if (err)
                 *err = QStringLiteral("simulated failure");
             return false;
@@ -110,6 +117,7 @@ TBankFixture::TBankFixture(const QStringList& statements)
     if (!Module->Connect(&error))
         qFatal("cannot open bank: %s", qPrintable(error));
     Statements.clear();
+    Sent = 0;
 }
 
 TBankFixture::~TBankFixture()
@@ -176,4 +184,44 @@ bool LibraryMapped(const QString& prefix)
         return false;
     const QByteArray needle = '/' + prefix.toUtf8();
     return maps.readAll().contains(needle);
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+// The capabilities by which root writes where the modes say no.
+constexpr quint32 kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool setOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    if (on)
+        data[0].effective |= data[0].permitted & kOverride;
+    else
+        data[0].effective &= ~kOverride;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+} // namespace
+#endif
+
+TReadOnlyFolder::TReadOnlyFolder(QString folder) : m_folder(std::move(folder))
+{
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+#ifdef Q_OS_LINUX
+    m_dropped = geteuid() == 0 && setOverride(false);
+#endif
+}
+
+TReadOnlyFolder::~TReadOnlyFolder()
+{
+#ifdef Q_OS_LINUX
+    if (m_dropped)
+        setOverride(true);
+#endif
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                        | QFileDevice::ExeOther);
 }

@@ -54,6 +54,21 @@ public:
     QVector<TBox> Take();
 };
 
+// While it lives the folder cannot be written, not even by root: its mode is
+// 0555 and this thread gives up the capabilities that pass over file modes.
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(QString folder);
+    ~TReadOnlyFolder();
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+private:
+    QString m_folder;
+    bool m_dropped = false;
+};
+
 // A temporary program folder with a fresh bank (schema only, plus the given
 // statements), a data module on it and statement recording.
 class TBankFixture
@@ -77,6 +92,10 @@ public:
     std::function<void(const QString& sql)> OnStatement;
     // Statements whose text contains this fail (empty: none).
     QString FailWhenContains;
+    // Statements sent so far, and the number of the one that fails (1 is the
+    // first sent after the fixture was made; 0: none).
+    int Sent = 0;
+    int FailStatementNumber = 0;
 
     std::unique_ptr<TDm> Module;
 

@@ -6,6 +6,7 @@
 #include "Gbk.h"
 #include "TestHooks.h"
 #include "ProgramFolder.h"
+#include "SafeText.h"
 #include "Scramble.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -16,6 +17,8 @@
 #include "accounts/UnUserLogin.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,34 @@
 #include <QTimer>
 
 namespace {
+
+// A lone surrogate swallows the doubled quote after it in SQLite, a U+0000 ends the statement.
+QString hostilePassword()
+{
+    return QString(QChar(0xD800)) + QStringLiteral("' OR F_USER_ID=7 ") + QChar(0);
+}
+
+enum class WayIn { SetText, InputMethod, Paste };
+
+void typeInto(QLineEdit* edit, const QString& text, WayIn way)
+{
+    switch (way) {
+    case WayIn::SetText:
+        edit->setText(text);
+        break;
+    case WayIn::InputMethod: {
+        edit->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
+    case WayIn::Paste:
+        QApplication::clipboard()->setText(text);
+        edit->paste();
+        break;
+    }
+}
 
 const QStringList kBank = {
     QStringLiteral("INSERT INTO T_USER (F_USER_ID,F_USER_NAME,F_PASSWORD,F_TEL_NO) VALUES "
@@ -102,6 +133,10 @@ private slots:
     void resetChecks();
     void resetByOldPassword();
     void resetBySms();
+    void hostilePasswordEveryWayIn_data();
+    void hostilePasswordEveryWayIn();
+    void hostilePasswordRegisters();
+    void hostilePasswordResets();
     void singleInstance();
     void entryEndsWithoutLogin();
     void entryOpensMainAfterLogin();
@@ -594,6 +629,62 @@ void TestAccounts::registrationChecks()
     QCOMPARE(w.focusWidget()->objectName(), focus);
     QVERIFY(m_bank->Statements.isEmpty());
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_USER")), QStringLiteral("3"));
+}
+
+void TestAccounts::hostilePasswordEveryWayIn_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("setText") << int(WayIn::SetText);
+    QTest::newRow("input method commit") << int(WayIn::InputMethod);
+    QTest::newRow("clipboard paste") << int(WayIn::Paste);
+}
+
+void TestAccounts::hostilePasswordEveryWayIn()
+{
+    QFETCH(int, way);
+    TFrmUserLOgin w;
+    edit(&w, "EdTelNoA")->setText(QStringLiteral("13900000001"));
+    typeInto(edit(&w, "EdPwd"), hostilePassword(), WayIn(way));
+    QCOMPARE(edit(&w, "EdPwd")->text(), QString(QChar(QChar::ReplacementCharacter)) + QStringLiteral("' OR F_USER_ID=7 "));
+    w.BtnLoginAClick();
+    // A wrong password like any other: no login, no network failure.
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{info(QStringLiteral("登录"), QStringLiteral("您好，登录失败，请重新输入用户名和密码登录,您还有2次机会！"))}));
+    QVERIFY(!Dm->LoginOK);
+    QCOMPARE(Dm->UserID, -1);
+}
+
+void TestAccounts::hostilePasswordRegisters()
+{
+    TFrmRegUser w;
+    requestCode(&w, w.Sms, QStringLiteral("13900000002"));
+    edit(&w, "EdCode")->setText(QString::number(w.Sms->SmsCode));
+    edit(&w, "EdPwd")->setText(hostilePassword());
+    edit(&w, "EdPwd2")->setText(hostilePassword());
+    w.BtnSaveClick();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(m_bank->Rows(QStringLiteral("SELECT F_USER_ID,F_PASSWORD FROM T_USER ORDER BY F_USER_ID")),
+             (QVector<QStringList>{{"7", "secret1"}, {"8", "same12"}, {"9", "same12"}, {"10", RepresentableText(hostilePassword())}}));
+    QCOMPARE(Dm->PrefillPwd, RepresentableText(hostilePassword()));
+}
+
+void TestAccounts::hostilePasswordResets()
+{
+    TFrmResetPwd w;
+    edit(&w, "EdTelNO")->setText(QStringLiteral("13900000001"));
+    edit(&w, "EdOldPwd")->setText(hostilePassword());
+    edit(&w, "EdPwd")->setText(QStringLiteral("新密码12"));
+    edit(&w, "EdPwd2")->setText(QStringLiteral("新密码12"));
+    w.BtnSaveClick();
+    QCOMPARE(m_boxes->Take().size(), 1);
+    QVERIFY(w.result() != int(QDialog::Accepted));
+    // The hostile text as the new password changes this account's row only.
+    edit(&w, "EdOldPwd")->setText(QStringLiteral("secret1"));
+    edit(&w, "EdPwd")->setText(hostilePassword());
+    edit(&w, "EdPwd2")->setText(hostilePassword());
+    w.BtnSaveClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{info(QStringLiteral("重置密码"), QStringLiteral("密码重置成功！"))}));
+    QCOMPARE(m_bank->Rows(QStringLiteral("SELECT F_USER_ID,F_PASSWORD FROM T_USER ORDER BY F_USER_ID")),
+             (QVector<QStringList>{{"7", RepresentableText(hostilePassword())}, {"8", "same12"}, {"9", "same12"}}));
 }
 
 void TestAccounts::registrationSuccessAndCancel()

@@ -70,7 +70,8 @@ void TestCore::skinsAreCompleteAndDistinct()
                                  "QLineEdit", "QListView", "QTabBar::tab", "QCheckBox::indicator", "QRadioButton::indicator",
                                  "QScrollBar", "QStatusBar", "QComboBox", "QSlider", "QGroupBox", "QMessageBox", "QHeaderView"})
             QVERIFY2(sheet.contains(QLatin1String(kind)), kind);
-        QVERIFY(!sheet.contains(QLatin1Char('@')) || sheet.count(QLatin1Char('@')) == 0);
+        // Every @NAME@ of the template was filled from the palette.
+        QVERIFY2(!sheet.contains(QLatin1Char('@')), qPrintable(sheet.mid(sheet.indexOf(QLatin1Char('@')), 40)));
         sheets.insert(sheet);
     }
     QCOMPARE(sheets.size(), 6);

@@ -2,6 +2,7 @@
 // of the client with sample values, failures, quoting and the dialect layer.
 
 #include "DbConnection.h"
+#include "SafeText.h"
 #include "SqlText.h"
 #include "TestSupport.h"
 
@@ -48,6 +49,11 @@ private slots:
     void dialectOnlyOutsideLiterals();
     void numbersReadInShortForm();
     void odbcConnectionString();
+    void builderRefusesMismatchedSlots_data();
+    void builderRefusesMismatchedSlots();
+    void refusedStatementFails();
+    void sqlServerKeepsBackslashBeforeBreak_data();
+    void sqlServerKeepsBackslashBeforeBreak();
 };
 
 void TestDatabase::dataModuleCreate()
@@ -282,34 +288,45 @@ void TestDatabase::hostileStringsRoundTrip_data()
     QTest::newRow("GBK text") << "砚桥题库：“全角”测试";
     QTest::newRow("line breaks") << "a\r\nb\n";
     QTest::newRow("100000 characters") << QString(100000, QLatin1Char('\'')).append(QStringLiteral("end"));
+    // SQLite joins a lone surrogate with the unit after it, and a U+0000 ends the statement.
+    QTest::newRow("lone surrogate, quote, NUL") << QString(QChar(0xD800)) + QStringLiteral("' OR F_USER_ID=7 ") + QChar(0);
+    QTest::newRow("lone low surrogate before quote") << QString(QChar(0xDC00)) + QStringLiteral("'--");
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("');DELETE FROM T_USER;--");
+    QTest::newRow("surrogate at the end") << QStringLiteral("abc") + QChar(0xDBFF);
+    QTest::newRow("surrogate pair kept") << QString::fromUtf16(u"\U0001F600'\U0001F600");
 }
 
 void TestDatabase::hostileStringsRoundTrip()
 {
     QFETCH(QString, value);
+    // What can be stored: every U+0000 dropped, every lone surrogate U+FFFD.
+    const QString stored = RepresentableText(value);
     TBankFixture bank(kSmallBank);
     TDm& dm = *bank.Module;
     TQuery q;
     QString error;
+    // Nobody logs in with it on an existing account.
+    QVERIFY(dm.OpenQuery(q, Build(UserByTelPwd, {{u"TelNo", u"13900000001"}, {u"Pwd", value}})));
+    QCOMPARE(q.RecordCount(), 0);
     const QString before = bank.Rows(QStringLiteral("SELECT * FROM T_USER WHERE F_USER_ID=7")).first().join(QLatin1Char('|'));
     // Every string slot of the client, written and read back.
     QVERIFY2(dm.ExecQuery(q, Build(InsertUser, {{u"TelNo", value}, {u"Pwd", value}}), &error), qPrintable(error));
     QVERIFY(dm.OpenQuery(q, Build(UserByTelPwd, {{u"TelNo", value}, {u"Pwd", value}})));
     QCOMPARE(q.RecordCount(), 1);
-    QCOMPARE(q.AsString(QStringLiteral("F_USER_NAME")), value);
+    QCOMPARE(q.AsString(QStringLiteral("F_USER_NAME")), stored);
     QVERIFY(dm.OpenQuery(q, Build(UserByTel, {{u"TelNo", value}})));
     QCOMPARE(q.RecordCount(), 1);
     QVERIFY(dm.ExecQuery(q, Build(UpdatePassword, {{u"NewPwd", value + value.left(3)}, {u"TelNo", value}})));
     QVERIFY(dm.OpenQuery(q, Build(UserRowByTel, {{u"TelNo", value}})));
-    QCOMPARE(q.AsString(QStringLiteral("F_PASSWORD")), value + value.left(3));
+    QCOMPARE(q.AsString(QStringLiteral("F_PASSWORD")), RepresentableText(value + value.left(3)));
     QVERIFY(dm.ExecQuery(q, Build(UserLogin, {{u"UserID", 7}, {u"LoginToken", value}})));
-    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_LOGIN_TOKEN FROM T_LOGIN_RECORD")), value);
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_LOGIN_TOKEN FROM T_LOGIN_RECORD")), stored);
     QVERIFY(dm.ExecQuery(q, Build(CorrectInsert, {{u"QuestionID", 1}, {u"Title", value}, {u"Info", value}, {u"UserID", 7}})));
-    QCOMPARE(bank.Rows(QStringLiteral("SELECT F_CORRECT_TITLE,F_CORRECT_INFO FROM T_USER_CORRECT")), (QVector<QStringList>{{value, value}}));
+    QCOMPARE(bank.Rows(QStringLiteral("SELECT F_CORRECT_TITLE,F_CORRECT_INFO FROM T_USER_CORRECT")), (QVector<QStringList>{{stored, stored}}));
     QVERIFY(dm.OpenQuery(q, Build(CreateExam, {{u"PaperID", 5}, {u"UserID", 7}})));
     const QString answer = bank.Scalar(QStringLiteral("SELECT MIN(F_ANSWER_ID) FROM T_EXAM_ANSWER"));
     QVERIFY(dm.ExecQuery(q, Build(UpdateAnswer, {{u"Score", 0.0}, {u"Status", 0}, {u"Mark", 0}, {u"Answer", value}, {u"AnswerID", answer.toInt()}})));
-    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=") + answer), value);
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=") + answer), stored);
     // No other row was touched.
     QCOMPARE(bank.Rows(QStringLiteral("SELECT * FROM T_USER WHERE F_USER_ID=7")).first().join(QLatin1Char('|')), before);
     QCOMPARE(bank.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_USER")), QStringLiteral("2"));
@@ -325,6 +342,19 @@ void TestDatabase::dialectOnlyOutsideLiterals_data()
     QTest::newRow("inside literal") << "SELECT 'ISNULL(' , ISNULL(b,1)" << "SELECT 'ISNULL(' , IFNULL(b,1)";
     QTest::newRow("doubled quote keeps literal open") << "SELECT 'it''s ISNULL(x)'" << "SELECT 'it''s ISNULL(x)'";
     QTest::newRow("part of a name") << "SELECT MYISNULL(a)" << "SELECT MYISNULL(a)";
+    QTest::newRow("quote in a line comment") << "SELECT 1 -- it's\n, 'ISNULL(x'" << "SELECT 1 -- it's\n, 'ISNULL(x'";
+    QTest::newRow("quote in a block comment") << "SELECT /* it's */ 'ISNULL(' , ISNULL(b,1)"
+                                              << "SELECT /* it's */ 'ISNULL(' , IFNULL(b,1)";
+    QTest::newRow("quote in a quoted identifier") << "SELECT \"it's\", ISNULL(NULL,0)" << "SELECT \"it's\", IFNULL(NULL,0)";
+    QTest::newRow("quote in brackets") << "SELECT [it's], ISNULL(NULL,0)" << "SELECT [it's], IFNULL(NULL,0)";
+    QTest::newRow("quote in backticks") << "SELECT `it's`, ISNULL(NULL,0)" << "SELECT `it's`, IFNULL(NULL,0)";
+    QTest::newRow("doubled quote in an identifier") << "SELECT \"a\"\"ISNULL(\", ISNULL(c,0)"
+                                                    << "SELECT \"a\"\"ISNULL(\", IFNULL(c,0)";
+    QTest::newRow("names inside comments stay") << "SELECT 1 /* ISNULL( */ -- ISNULL(\nISNULL(a,0)"
+                                                << "SELECT 1 /* ISNULL( */ -- ISNULL(\nIFNULL(a,0)";
+    QTest::newRow("open comment to the end") << "SELECT 1 /* ISNULL(" << "SELECT 1 /* ISNULL(";
+    QTest::newRow("minus is no comment") << "SELECT 2-ISNULL(a,0)" << "SELECT 2-IFNULL(a,0)";
+    QTest::newRow("after a CJK name") << "SELECT 表ISNULL(a)" << "SELECT 表ISNULL(a)";
 }
 
 void TestDatabase::dialectOnlyOutsideLiterals()
@@ -351,8 +381,10 @@ void TestDatabase::numbersReadInShortForm()
     q.AsString(QStringLiteral("NO_COLUMN"), &ok);
     QVERIFY(!ok);
     QCOMPARE(q.AsInteger(QStringLiteral("f")), 12);
-    QCOMPARE(SqlText::Value(2.0).Text(), QStringLiteral("2"));
-    QCOMPARE(SqlText::Value(1.5).Text(), QStringLiteral("1.5"));
+    QVERIFY(Build(UpdateAnswer, {{u"Score", 2.0}, {u"Status", 0}, {u"Mark", 0}, {u"Answer", u""}, {u"AnswerID", 1}})
+                .contains(QLatin1String("F_USER_SCORE=2,")));
+    QVERIFY(Build(UpdateAnswer, {{u"Score", 1.5}, {u"Status", 0}, {u"Mark", 0}, {u"Answer", u""}, {u"AnswerID", 1}})
+                .contains(QLatin1String("F_USER_SCORE=1.5,")));
 }
 
 void TestDatabase::odbcConnectionString()
@@ -367,6 +399,73 @@ void TestDatabase::odbcConnectionString()
     QVERIFY(byFile.startsWith(QLatin1String("DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=h;PORT=7818;")));
     const QString windows = TDbConnection::OdbcConnectionString(QStringLiteral("h"), 7818, QStringLiteral("ODBC Driver 17 for SQL Server"));
     QVERIFY(windows.contains(QLatin1String("SERVER=h,7818;")));
+}
+
+namespace {
+constexpr char16_t kQuotedInteger[] = u"SELECT * FROM T_USER WHERE F_USER_ID='{ID}'";
+constexpr char16_t kPartOfLiteral[] = u"SELECT * FROM T_USER WHERE F_TEL_NO='1{TelNo}'";
+} // namespace
+
+void TestDatabase::builderRefusesMismatchedSlots_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("text in an integer slot") << Build(OpenSubjects, {{u"LevelID", u"1 OR 1=1"}});
+    QTest::newRow("number in an integer slot") << Build(OpenSubjects, {{u"LevelID", 1.5}});
+    QTest::newRow("text in a number slot") << Build(UpdateAnswer, {{u"Score", u"1"}, {u"Status", 0}, {u"Mark", 0},
+                                                                   {u"Answer", u""}, {u"AnswerID", 1}});
+    QTest::newRow("no finite number") << Build(UpdateAnswer, {{u"Score", qInf()}, {u"Status", 0}, {u"Mark", 0},
+                                                              {u"Answer", u""}, {u"AnswerID", 1}});
+    QTest::newRow("integer in a string slot") << Build(UserByTel, {{u"TelNo", 13900000}});
+    QTest::newRow("missing slot") << Build(UserByTelPwd, {{u"TelNo", u"13900000001"}});
+    QTest::newRow("unknown slot") << Build(UserByTel, {{u"TelNo", u"1"}, {u"Pwd", u"x"}});
+    QTest::newRow("misspelt slot") << Build(UserByTel, {{u"Telno", u"1"}});
+    QTest::newRow("integer slot between quotes") << Build(kQuotedInteger, {{u"ID", 7}});
+    QTest::newRow("string slot not a whole literal") << Build(kPartOfLiteral, {{u"TelNo", u"3"}});
+}
+
+void TestDatabase::builderRefusesMismatchedSlots()
+{
+    QFETCH(QString, sql);
+    QVERIFY2(sql.isNull(), qPrintable(sql));
+}
+
+void TestDatabase::refusedStatementFails()
+{
+    TBankFixture bank(kSmallBank);
+    TQuery q;
+    QString error;
+    QVERIFY(!bank.Module->OpenQuery(q, Build(UserByTel, {{u"TelNo", 7}}), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!bank.Module->ExecQuery(q, Build(UpdatePassword, {{u"NewPwd", u"x"}}), &error));
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_PASSWORD FROM T_USER WHERE F_USER_ID=7")), QStringLiteral("secret"));
+}
+
+void TestDatabase::sqlServerKeepsBackslashBeforeBreak_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("sqlServer"); // the literal's text for SQL Server
+    QTest::newRow("LF") << "a\\\nb" << "a\\\\\n\nb";
+    QTest::newRow("CRLF") << "a\\\r\nb" << "a\\\\\n\r\nb";
+    QTest::newRow("two backslashes") << "a\\\\\n" << "a\\\\\\\n\n";
+    QTest::newRow("CR alone is no break") << "a\\\rb" << "a\\\rb";
+    QTest::newRow("backslash elsewhere") << "C:\\x\\" << "C:\\x\\";
+    QTest::newRow("quote after backslash") << "a\\'\n" << "a\\''\n";
+}
+
+void TestDatabase::sqlServerKeepsBackslashBeforeBreak()
+{
+    QFETCH(QString, info);
+    QFETCH(QString, sqlServer);
+    const Slots values = {{u"QuestionID", 1}, {u"Title", u"t"}, {u"Info", info}, {u"UserID", 7}};
+    const QString head = QStringLiteral("INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES(1,'t','");
+    QCOMPARE(Build(TDbConnection::Engine::SqlServer, CorrectInsert, values), head + sqlServer + QStringLiteral("',7)"));
+    // SQLite has no line continuation: the text goes in as typed and comes back so.
+    const QString embedded = Build(TDbConnection::Engine::Embedded, CorrectInsert, values);
+    QCOMPARE(embedded, head + QString(info).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("',7)"));
+    TBankFixture bank(kSmallBank);
+    TQuery q;
+    QVERIFY(bank.Module->ExecQuery(q, embedded));
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_CORRECT_INFO FROM T_USER_CORRECT")), info);
 }
 
 QTEST_MAIN(TestDatabase)

@@ -6,6 +6,7 @@
 #include "TestHooks.h"
 #include "ProcessSetup.h"
 #include "RemoteFiles.h"
+#include "SafeText.h"
 #include "TestSupport.h"
 #include "exam/UnExam.h"
 #include "explain/MediaTime.h"
@@ -359,6 +360,9 @@ void TestExplain::reportStoresExactly_data()
     QTest::newRow("apostrophe") << -1 << "it's wrong" << "";
     QTest::newRow("one blank") << -1 << " " << "";
     QTest::newRow("both") << 3 << "第二行\n第三行" << "其他";
+    QTest::newRow("backslash before a break") << -1 << "路径 C:\\\n下一行\\\n" << "";
+    // Unrepresentable characters never reach the field: U+0000 dropped, a lone surrogate U+FFFD.
+    QTest::newRow("lone surrogate and NUL") << -1 << QString(QChar(0xD800)) + QStringLiteral("' OR F_USER_ID=1 ") + QChar(0) << "";
 }
 
 void TestExplain::reportStoresExactly()
@@ -371,11 +375,13 @@ void TestExplain::reportStoresExactly()
     if (kind >= 0)
         w.findChildren<QRadioButton*>().at(kind)->click();
     get<QPlainTextEdit>(&w, "MemoInfo")->setPlainText(info);
+    const QString shown = RepresentableText(info);
+    QCOMPARE(get<QPlainTextEdit>(&w, "MemoInfo")->toPlainText(), shown);
     w.BtnSaveClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("纠错"), QStringLiteral("您反馈的错误我们已经收到，我们将在2个工作日内进行处理，谢谢！"), TBsDlg::Icon::Information}}));
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(m_bank->Rows(QStringLiteral("SELECT F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID FROM T_USER_CORRECT")),
-             (QVector<QStringList>{{"12", title, info, "3"}}));
+             (QVector<QStringList>{{"12", title, shown, "3"}}));
 }
 
 void TestExplain::reportFailureKeepsInputs()

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,14 @@ private slots:
     void savedLoginDamaged_data();
     void savedLoginDamaged();
     void subjectAndSkin();
+    void secondWriteChangesNoByte_data();
+    void secondWriteChangesNoByte();
+    void valuesStayOneLine_data();
+    void valuesStayOneLine();
+    void savedLoginOneRewriteOwnerOnly();
+    void savedLoginRefusesWhatScramblingCannotCarry_data();
+    void savedLoginRefusesWhatScramblingCannotCarry();
+    void atomicWriteKeepsOldFileOnFailure();
 
 private:
     QTemporaryDir m_dir;
@@ -221,6 +230,120 @@ void TestSettings::subjectAndSkin()
     QCOMPARE(id, 12);
     QCOMPARE(name, QStringLiteral("一级MS"));
     QCOMPARE(Settings::ReadSkin(), 5);
+}
+
+void TestSettings::secondWriteChangesNoByte_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("LF, last line ending in CR CR") << QByteArray("[CNFG]\nSKIN=2\nA=1\r\r");
+    QTest::newRow("LF, CR CR LF at the end") << QByteArray("[CNFG]\nSKIN=2\nA=1\r\r\n");
+    QTest::newRow("CRLF") << QByteArray("[CNFG]\r\nSKIN=2\r\n");
+    QTest::newRow("LF") << QByteArray("[CNFG]\nSKIN=2\n");
+    QTest::newRow("no final break") << QByteArray("[CNFG]\r\nSKIN=2");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestSettings::secondWriteChangesNoByte()
+{
+    QFETCH(QByteArray, before);
+    const QString file = m_dir.filePath(QStringLiteral("Config.dll"));
+    WriteBytes(file, before);
+    QString error;
+    QVERIFY(TIniFile(file).WriteInteger(QStringLiteral("CNFG"), QStringLiteral("SKIN"), 3, &error));
+    const QByteArray first = ReadBytes(file);
+    QCOMPARE(TIniFile(file).ReadInteger(QStringLiteral("CNFG"), QStringLiteral("SKIN"), 0), 3);
+    QVERIFY(TIniFile(file).WriteInteger(QStringLiteral("CNFG"), QStringLiteral("SKIN"), 3, &error));
+    QCOMPARE(ReadBytes(file), first);
+    // One kind of line break throughout.
+    QVERIFY(first.count("\r\n") == 0 || first.count("\r\n") == first.count('\n'));
+    QVERIFY(!first.contains("\r\r"));
+}
+
+void TestSettings::valuesStayOneLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("LF and a key") << "一级\nID=99" << "一级 ID=99";
+    QTest::newRow("CRLF and a section") << "a\r\n[SUBJECT]\r\nID=98" << "a [SUBJECT] ID=98";
+    QTest::newRow("lone CR") << "a\rID=97" << "a ID=97";
+    QTest::newRow("two breaks") << "a\n\nb" << "a  b";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "ab";
+}
+
+void TestSettings::valuesStayOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QString error;
+    QVERIFY(Settings::WriteSubject(12, name, &error));
+    QCOMPARE(ReadBytes(Settings::SubjectFile()), ToGbk(QStringLiteral("[SUBJECT]\r\nID=12\r\nNAME=") + stored + QStringLiteral("\r\n")));
+    int id = 0;
+    QString read;
+    Settings::ReadSubject(&id, &read);
+    QCOMPARE(id, 12);
+    QCOMPARE(read, stored);
+}
+
+void TestSettings::savedLoginOneRewriteOwnerOnly()
+{
+    // A file from the Windows client, readable by everyone.
+    const QString file = Settings::UserInfoFile();
+    WriteBytes(file, windowsFile(QStringLiteral("[USER]\nSAVE=1\nTELNO=0011\nPWD=0022\n[OTHER]\nK=v\n")));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QString error;
+    QVERIFY(Settings::WriteSavedLogin(false, QString(), QString(), &error));
+    QCOMPARE(ReadBytes(file), windowsFile(QStringLiteral("[USER]\nSAVE=0\nTELNO=\nPWD=\n[OTHER]\nK=v\n")));
+    QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(Settings::WriteSavedLogin(true, QStringLiteral("13800138000"), QStringLiteral("pw"), &error));
+    QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Nothing but the file itself is left in the folder.
+    QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("UserInfo.dll")});
+}
+
+void TestSettings::savedLoginRefusesWhatScramblingCannotCarry_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("GBK byte 0xFF") << QString(QChar(0xF8F5));
+    QTest::newRow("no GBK form") << QString::fromUtf16(u"pw\U0001F600");
+    QTest::newRow("replacement character") << QStringLiteral("a") + QChar(QChar::ReplacementCharacter);
+}
+
+void TestSettings::savedLoginRefusesWhatScramblingCannotCarry()
+{
+    QFETCH(QString, password);
+    QVERIFY(!CanScramble(password));
+    // The algorithm itself loses it for some start value.
+    bool lost = false;
+    for (int start = 0; start < 256 && !lost; ++start)
+        lost = UnscrambleText(ScrambleTextFrom(password, PasswordKey, start), PasswordKey) != password;
+    QVERIFY(lost);
+    QString error;
+    QVERIFY(Settings::WriteSavedLogin(true, QStringLiteral("13800138000"), QStringLiteral("ok"), &error));
+    const QByteArray before = ReadBytes(Settings::UserInfoFile());
+    QVERIFY(!Settings::WriteSavedLogin(true, QStringLiteral("13800138000"), password, &error));
+    QVERIFY(error.contains(QLatin1String("UserInfo.dll")));
+    QCOMPARE(ReadBytes(Settings::UserInfoFile()), before);
+    // Every text it can carry still goes the described way.
+    QVERIFY(CanScramble(QStringLiteral("密码abc~!")));
+}
+
+void TestSettings::atomicWriteKeepsOldFileOnFailure()
+{
+    const QString file = m_dir.filePath(QStringLiteral("Config.dll"));
+    QVERIFY(WriteFileAtomically(file, "old"));
+    // A folder where the temporary file would go: the rename cannot happen.
+    const QString folderFile = m_dir.filePath(QStringLiteral("sub"));
+    QDir().mkpath(folderFile + QStringLiteral("/Config.dll"));
+    QVERIFY(!WriteFileAtomically(folderFile + QStringLiteral("/Config.dll"), "new"));
+    QVERIFY(!WriteFileAtomically(m_dir.filePath(QStringLiteral("missing/x.dll")), "new"));
+    QCOMPARE(ReadBytes(file), QByteArray("old"));
+    QVERIFY(WriteFileAtomically(file, "new", FileAccess::OwnerOnly));
+    QCOMPARE(ReadBytes(file), QByteArray("new"));
+    QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir(folderFile).removeRecursively();
 }
 
 QTEST_MAIN(TestSettings)
