@@ -1,81 +1,103 @@
-// Benchmark: a move between questions in the exam window (store the answer,
-// load the next row, the favourite test) on SQL Server through FreeTDS and the
-// loopback TDS stand-in, beside the same move on the embedded bank.
-// Run: cmake --build build --target benchmarks && build/bench/bench_mssql
+// A move between choice questions in the exam window (store the answer, load
+// the next row, the favourite test; window shown and painted) on SQL Server
+// through the FreeTDS driver and the loopback TDS stand-in, printed beside the
+// same move on the embedded bank measured in the same run. The stand-in keeps
+// its bank in memory and sits on loopback, so the ratio shows what the ODBC
+// engine and the protocol cost, not a real server's disk or network.
 
+#include "BenchUtil.h"
+#include "ProcessSetup.h"
+#include "ProgramFolder.h"
 #include "TdsServer.h"
 #include "TestSupport.h"
-#include "ProgramFolder.h"
 #include "exam/UnExam.h"
 
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QDir>
 #include <QListWidget>
-#include <QTest>
 
 namespace {
 
-QStringList bankRows()
+constexpr int kMoves = 200;
+
+QStringList paperRows()
 {
     QStringList rows{QStringLiteral("INSERT INTO T_PAPER VALUES (1,11,1,1,'p',80,48,60)")};
     for (int q = 1; q <= 40; ++q) {
         rows << QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) "
-                               "VALUES (%1,%2,'题目 %1',2,'甲|乙|丙|丁','A')").arg(q).arg(q % 3 + 1)
+                               "VALUES (%1,%2,'题目 %1：下列说法中正确的是哪一项？',2,'甲选项|乙选项|丙选项|丁选项','A')")
+                    .arg(q)
+                    .arg(q % 3 + 1)
              << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (1,%1,%1)").arg(q);
     }
     return rows;
 }
 
-// Milliseconds per move over the given number of moves on the module now in Dm.
-double timeMoves(int moves)
+// Moves on the data module now in Dm.
+TSamples moves()
 {
     Dm->UserID = 1;
     Dm->SubjectID = 11;
     TFrmExam exam;
     exam.PaperID = 1;
     exam.StartExam();
+    exam.show();
+    QCoreApplication::processEvents();
     auto* sheet = exam.findChild<QListWidget*>(QStringLiteral("Lv1"));
-    if (!sheet || sheet->count() == 0)
-        qFatal("no answer sheet");
-    QElapsedTimer t;
-    t.start();
-    for (int i = 1; i <= moves; ++i)
-        sheet->setCurrentRow(i % sheet->count());
-    return double(t.nsecsElapsed()) / 1e6 / moves;
+    TSamples samples;
+    for (int i = 0; i < kMoves + 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sheet->setCurrentRow((i + 1) % sheet->count());
+        exam.repaint();
+        if (i >= 10)
+            samples.Add(ElapsedMs(t));
+    }
+    return samples;
 }
 
 } // namespace
 
-class BenchMssql : public QObject
+int main(int argc, char** argv)
 {
-    Q_OBJECT
-private slots:
-    void moveBetweenQuestions();
-};
+    // The embedded bank on the disk the program folder lives on.
+    const QString work = QDir::currentPath() + QStringLiteral("/bench-work");
+    QDir().mkpath(work);
+    qputenv("TMPDIR", QFile::encodeName(work));
+    PrepareProcess();
+    QApplication app(argc, argv);
 
-void BenchMssql::moveBetweenQuestions()
-{
-    const int moves = 300;
-    double embedded = 0;
+    TSamples embedded;
     {
-        TBankFixture bank(bankRows());
-        embedded = timeMoves(moves);
+        TBankFixture bank(paperRows());
+        embedded = moves();
     }
     TTdsServer server;
-    QVERIFY2(server.Ready(), qPrintable(server.Failure()));
+    if (!server.Ready()) {
+        std::fprintf(stderr, "TDS stand-in: %s\n", qPrintable(server.Failure()));
+        return 1;
+    }
     QTemporaryDir folder;
     SetProgramFolder(folder.path());
     TDm dm(nullptr, server.Connection());
     QString error;
-    QVERIFY2(dm.Connect(&error), qPrintable(error));
-    for (const QString& sql : bankRows()) {
-        TQuery q;
-        QVERIFY2(dm.ExecQuery(q, sql, &error), qPrintable(error));
+    if (!dm.Connect(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
-    const double tds = timeMoves(moves);
-    qInfo("question move, embedded bank (baseline): %.3f ms", embedded);
-    qInfo("question move, SQL Server via FreeTDS on the loopback stand-in: %.3f ms", tds);
-    qInfo("ratio SQL Server / embedded: %.2f", tds / embedded);
+    for (const QString& sql : paperRows()) {
+        TQuery q;
+        if (!dm.ExecQuery(q, sql, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    const TSamples tds = moves();
+    Report("move over SQL Server (TDS stand-in, p50)", Ms(tds.P50()),
+           Ms(embedded.P50()) + QStringLiteral(" embedded (%1 x)").arg(tds.P50() / embedded.P50(), 0, 'f', 2),
+           QStringLiteral("<= 15 ms"));
+    Report("move over SQL Server (TDS stand-in, p95)", Ms(tds.P95()),
+           Ms(embedded.P95()) + QStringLiteral(" embedded (%1 x)").arg(tds.P95() / embedded.P95(), 0, 'f', 2),
+           QStringLiteral("<= 15 ms"));
+    return 0;
 }
-
-QTEST_MAIN(BenchMssql)
-#include "bench_mssql.moc"

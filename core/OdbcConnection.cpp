@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 #include <sql.h>
