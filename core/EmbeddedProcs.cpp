@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -99,6 +100,81 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery
     return true;
 }
 
+// The result of a submitted exam, read in the same transaction that submits it.
+// Right and wrong count answered choice and judgement questions (right: the
+// full score); not answered counts every row without a stored answer, Office
+// questions included. An exam without a paper scores against the sum of its
+// questions and has no pass score.
+const char* const kSubmitResult =
+    "SELECT e.F_TOTAL_SCORE, IFNULL(p.F_PAPER_SCORE, s.F_SUM_SCORE) AS F_PAPER_SCORE, p.F_PASS_SCORE,"
+    " s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS"
+    " FROM T_EXAM e LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID"
+    " JOIN (SELECT COUNT(*) AS F_QUESTION_COUNT,"
+    "  IFNULL(SUM(CASE WHEN a.F_ANSWER_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,"
+    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1"
+    "   AND IFNULL(a.F_USER_SCORE,0) >= IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_RIGHT,"
+    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1"
+    "   AND IFNULL(a.F_USER_SCORE,0) < IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_WRONG,"
+    "  IFNULL(SUM(CASE WHEN IFNULL(a.F_ANSWER_STATUS,0) <> 1 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,"
+    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,"
+    "  IFNULL(SUM(q.F_SCORE), 0) AS F_SUM_SCORE"
+    "  FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID WHERE a.F_EXAM_ID = ?) s"
+    " WHERE e.F_EXAM_ID = ?";
+
+bool submitExam(QSqlDatabase& db, int examId, bool wantRows, TQuery& query, QString* error)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(error, sqlErrorText(db.lastError()));
+    QSqlQuery open(db);
+    open.prepare(QStringLiteral("SELECT F_END_TIME FROM T_EXAM WHERE F_EXAM_ID=?"));
+    open.addBindValue(examId);
+    if (!open.exec())
+        return fail(error, sqlErrorText(open.lastError()));
+    // A submitted exam keeps its finish time and its total: submitting again changes nothing.
+    if (open.next() && open.value(0).isNull()) {
+        QSqlQuery flags(db);
+        flags.prepare(QStringLiteral("UPDATE T_EXAM_ANSWER SET F_COMPLETE_FLAG=1,F_JUGE_FLAG=1 WHERE F_EXAM_ID=?"));
+        flags.addBindValue(examId);
+        QSqlQuery record(db);
+        record.prepare(QStringLiteral(
+            "UPDATE T_EXAM SET F_END_TIME=?,F_USED_SECONDS=IFNULL(F_USED_SECONDS,0),"
+            "F_TOTAL_SCORE=(SELECT IFNULL(SUM(F_USER_SCORE),0) FROM T_EXAM_ANSWER WHERE F_EXAM_ID=?) WHERE F_EXAM_ID=?"));
+        record.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        record.addBindValue(examId);
+        record.addBindValue(examId);
+        if (!flags.exec())
+            return fail(error, sqlErrorText(flags.lastError()));
+        if (!record.exec())
+            return fail(error, sqlErrorText(record.lastError()));
+    }
+    open.finish();
+    QSqlQuery result(db);
+    result.prepare(QString::fromLatin1(kSubmitResult));
+    result.addBindValue(examId);
+    result.addBindValue(examId);
+    if (!result.exec())
+        return fail(error, sqlErrorText(result.lastError()));
+    QStringList columns;
+    for (int c = 0; c < result.record().count(); ++c)
+        columns << result.record().fieldName(c);
+    QVector<QVector<QVariant>> rows;
+    while (result.next()) {
+        QVector<QVariant> row;
+        for (int c = 0; c < columns.size(); ++c)
+            row << result.value(c);
+        rows << row;
+    }
+    result.finish();
+    if (!tx.commit())
+        return fail(error, sqlErrorText(db.lastError()));
+    if (wantRows)
+        query.SetResult(columns, std::move(rows));
+    else
+        query.Close();
+    return true;
+}
+
 bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows, TQuery& query, QString* error)
 {
     Transaction tx(db);
@@ -134,6 +210,14 @@ bool Call(QSqlDatabase& db, const QString& name, const QString& args, bool wantR
         if (!ok1 || !ok2)
             return fail(error, QStringLiteral("过程 P_CREATE_EXAM 的参数无效"));
         return createExam(db, paper, user, wantRows, query, error);
+    }
+    if (name.compare(QLatin1String("P_SUBMIT_EXAM"), Qt::CaseInsensitive) == 0) {
+        static const QRegularExpression re(QStringLiteral(R"(^-?\d+$)"));
+        bool ok = re.match(args).hasMatch();
+        const int exam = ok ? args.toInt(&ok) : 0;
+        if (!ok)
+            return fail(error, QStringLiteral("过程 P_SUBMIT_EXAM 的参数无效"));
+        return submitExam(db, exam, wantRows, query, error);
     }
     if (name.compare(QLatin1String("P_UserLogin"), Qt::CaseInsensitive) == 0) {
         // {UserID},'{Token}': the token is one string literal, quotes doubled inside.

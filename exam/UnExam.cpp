@@ -9,6 +9,7 @@
 #include "LabelPictures.h"
 #include "SqlText.h"
 #include "UnDm.h"
+#include "UnResult.h"
 #include "ViewPlugins.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
@@ -232,7 +233,8 @@ void TFrmExam::StartExam()
     TQuery paper;
     if (!Dm->OpenQuery(paper, Build(PaperHeader, {{u"PaperID", PaperID}})) || paper.RecordCount() != 1)
         return;
-    setWindowTitle(ExamLogic::ExamCaption(Dm->SubjectName, paper.AsString(QStringLiteral("F_PAPER_NAME")),
+    m_paperName = paper.AsString(QStringLiteral("F_PAPER_NAME"));
+    setWindowTitle(ExamLogic::ExamCaption(Dm->SubjectName, m_paperName,
                                           paper.AsString(QStringLiteral("F_PAPER_SCORE")),
                                           paper.AsString(QStringLiteral("F_PASS_SCORE")), count,
                                           paper.AsString(QStringLiteral("F_EXAM_TIME"))));
@@ -257,6 +259,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, int limitSec
     }
     const int used = record.AsInteger(QStringLiteral("F_USED_SECONDS"));
     setWindowTitle(caption);
+    m_paperName = caption;
     if (m_sheet.Submitted()) {
         m_usedBefore = used;
         enterReview();
@@ -455,28 +458,28 @@ void TFrmExam::RefreshFlagButtons(TQuery& row)
     }
 }
 
-void TFrmExam::JudgeAndSaveAnswer()
+bool TFrmExam::JudgeAndSaveAnswer()
 {
     // The question on screen is stored whatever the sheet's selection shows.
     if (m_review || m_sheet.Current() < 0)
-        return;
+        return true;
     const int answerId = CurAnswerID();
     if (CurQuestionType == 4) {
         // An Office question is not judged, but its mark is kept with its row.
         if (m_sheet.PendingMark() == m_sheet.Item(m_sheet.Current()).Mark)
-            return;
+            return true;
         TQuery q;
         if (Dm->ExecQuery(q, Build(UpdateMark, {{u"Mark", m_sheet.PendingMark()}, {u"AnswerID", answerId}}))) {
             m_sheet.MarkStored();
-        } else {
-            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
-            m_sheet.StoreFailed();
-            showMarkCaption();
+            return true;
         }
-        return;
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
+        m_sheet.StoreFailed();
+        showMarkCaption();
+        return false;
     }
     if (CurQuestionType < 1 || CurQuestionType > 3)
-        return;
+        return true;
     bool ticked[6];
     for (int i = 0; i < 6; ++i)
         ticked[i] = m_boxes[i]->isChecked();
@@ -492,9 +495,10 @@ void TFrmExam::JudgeAndSaveAnswer()
         TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
         m_sheet.StoreFailed();
         showMarkCaption();
-        return;
+        return false;
     }
     m_sheet.Stored(status, answer);
+    return true;
 }
 
 void TFrmExam::showMarkCaption()
@@ -647,9 +651,39 @@ void TFrmExam::BtnCollectClick()
 void TFrmExam::BtnCompleteClick()
 {
     const TBusyGuard busy(*this);
-    if (!busy || m_review)
+    if (!busy || m_review || ExamID <= 0 || m_sheet.Count() == 0)
         return;
-    // Submission comes with the result window.
+    // The question on screen is judged and stored as a move stores it; what
+    // could not be stored is not submitted.
+    const bool stored = JudgeAndSaveAnswer();
+    RefreshSheetIcons();
+    if (!stored)
+        return;
+    const int unanswered = m_sheet.Unanswered();
+    const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
+                                            : QStringLiteral("确定要交卷吗？");
+    if (!TBsDlg::Question(this, QStringLiteral("交卷"), question))
+        return;
+    // The time used goes onto the exam record first; the procedure then
+    // completes the exam in one transaction and reads its result.
+    const int used = UsedSeconds();
+    TQuery time, result;
+    if (!Dm->ExecQuery(time, Build(StoreUsedSeconds, {{u"Seconds", used}, {u"ExamID", ExamID}}))
+        || !Dm->OpenQuery(result, Build(SubmitExam, {{u"ExamID", ExamID}})) || result.RecordCount() != 1) {
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("交卷失败，请检查网络连接！"));
+        return;
+    }
+    const TExamResult outcome = TExamResult::FromRow(result);
+    for (int i = 0; i < m_sheet.Count(); ++i) {
+        m_sheet.Item(i).Complete = 1;
+        m_sheet.Item(i).Judge = 1;
+    }
+    m_usedBefore = outcome.UsedSeconds;
+    enterReview();
+    TFrmResult window(this);
+    window.ShowResult(m_paperName, outcome);
+    if (ShowModal(&window) != QDialog::Accepted)
+        QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
 }
 
 void TFrmExam::enterReview()

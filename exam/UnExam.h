@@ -78,7 +78,9 @@ public:
     void ShowChoiceQuestion(TQuery& row, int questionType);
     void ShowOfficeQuestion(TQuery& row);
     void RefreshFlagButtons(TQuery& row);
-    void JudgeAndSaveAnswer();
+    // Judges and stores the question on screen; false when the store failed
+    // (the warning was shown).
+    bool JudgeAndSaveAnswer();
     void RefreshSheetIcons();
 
     // Handlers. Each runs only when no other handler of this window is under
@@ -143,4 +145,5 @@ private:
     int m_limitSeconds = 0;     // 0: no time limit, the clock counts up
     int m_usedBefore = 0;       // seconds used in earlier openings
     QDateTime m_openedAt;       // when this opening's clock started
+    QString m_paperName;        // for the result window
 };

@@ -1,7 +1,9 @@
--- Question bank of 砚桥题库 on SQL Server: tables, views, the two procedures
+-- Question bank of 砚桥题库 on SQL Server: tables, views, the procedures
 -- the client calls, and the client's own login. Run once on a new server:
 --   sqlcmd -S host,7818 -U sa -v ClientPassword="..." -i TKDB.sql
 -- then build the client with -DYQ_DB_USER=yq_client -DYQ_DB_PASSWORD=... .
+-- The upgrade sections at the end also bring a server holding an earlier bank
+-- up to date in place, and may run again.
 SET NOCOUNT ON;
 -- The filtered index UX_USER_TEL_NO can only be created with these on, and
 -- sqlcmd starts with QUOTED_IDENTIFIER off.
@@ -210,4 +212,62 @@ GRANT SELECT ON T_DICT_CORRECT TO yq_client_role;
 GRANT INSERT ON T_USER_CORRECT TO yq_client_role;
 GRANT EXECUTE ON P_CREATE_EXAM TO yq_client_role;
 GRANT EXECUTE ON P_UserLogin TO yq_client_role;
+GO
+
+-- Upgrade 2: what the exam record keeps for submission and for opening an exam
+-- again (finish time, seconds used, total score), and the procedure that
+-- submits an exam. Every statement checks first, so this section runs on a new
+-- bank, on a bank of the first version holding data, and again, alike.
+IF COL_LENGTH(N'T_EXAM', N'F_END_TIME') IS NULL ALTER TABLE T_EXAM ADD F_END_TIME DATETIME NULL;
+IF COL_LENGTH(N'T_EXAM', N'F_USED_SECONDS') IS NULL ALTER TABLE T_EXAM ADD F_USED_SECONDS INT NULL;
+IF COL_LENGTH(N'T_EXAM', N'F_TOTAL_SCORE') IS NULL ALTER TABLE T_EXAM ADD F_TOTAL_SCORE FLOAT NULL;
+GO
+IF OBJECT_ID(N'P_SUBMIT_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_SUBMIT_EXAM AS RETURN 0;');
+GO
+-- Completes an exam in one transaction and returns its result. Right and wrong
+-- count answered choice and judgement questions (right: the full score); not
+-- answered counts every row without a stored answer, Office questions
+-- included. An exam already submitted keeps its finish time and total: the
+-- same row comes back and nothing changes. An exam without a paper scores
+-- against the sum of its questions and has no pass score.
+ALTER PROCEDURE P_SUBMIT_EXAM @ExamID INT AS
+BEGIN
+  SET NOCOUNT ON;
+  SET XACT_ABORT ON;
+  BEGIN TRANSACTION;
+  IF EXISTS (SELECT 1 FROM T_EXAM WITH (UPDLOCK, HOLDLOCK) WHERE F_EXAM_ID = @ExamID AND F_END_TIME IS NULL)
+  BEGIN
+    UPDATE T_EXAM_ANSWER SET F_COMPLETE_FLAG = 1, F_JUGE_FLAG = 1 WHERE F_EXAM_ID = @ExamID;
+    UPDATE T_EXAM SET F_END_TIME = GETDATE(), F_USED_SECONDS = ISNULL(F_USED_SECONDS, 0),
+      F_TOTAL_SCORE = (SELECT ISNULL(SUM(F_USER_SCORE), 0) FROM T_EXAM_ANSWER WHERE F_EXAM_ID = @ExamID)
+    WHERE F_EXAM_ID = @ExamID;
+  END;
+  SELECT e.F_TOTAL_SCORE, ISNULL(p.F_PAPER_SCORE, s.F_SUM_SCORE) AS F_PAPER_SCORE, p.F_PASS_SCORE,
+         s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS
+  FROM T_EXAM e
+  LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID
+  CROSS APPLY (
+    SELECT COUNT(*) AS F_QUESTION_COUNT,
+      ISNULL(SUM(CASE WHEN a.F_ANSWER_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,
+      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3) AND a.F_ANSWER_STATUS = 1
+                       AND ISNULL(a.F_USER_SCORE, 0) >= ISNULL(q.F_SCORE, 0) THEN 1 ELSE 0 END), 0) AS F_RIGHT,
+      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3) AND a.F_ANSWER_STATUS = 1
+                       AND ISNULL(a.F_USER_SCORE, 0) < ISNULL(q.F_SCORE, 0) THEN 1 ELSE 0 END), 0) AS F_WRONG,
+      ISNULL(SUM(CASE WHEN ISNULL(a.F_ANSWER_STATUS, 0) <> 1 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,
+      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,
+      ISNULL(SUM(q.F_SCORE), 0) AS F_SUM_SCORE
+    FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+    WHERE a.F_EXAM_ID = e.F_EXAM_ID) s
+  WHERE e.F_EXAM_ID = @ExamID;
+  COMMIT TRANSACTION;
+END;
+GO
+-- The client stores the seconds used on its exam record and submits through
+-- the procedure; nothing else of T_EXAM is open to it.
+IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
+BEGIN
+  GRANT SELECT (F_EXAM_ID, F_USER_ID, F_USED_SECONDS) ON T_EXAM TO yq_client_role;
+  GRANT UPDATE (F_USED_SECONDS) ON T_EXAM TO yq_client_role;
+  GRANT EXECUTE ON P_SUBMIT_EXAM TO yq_client_role;
+END;
 GO

@@ -1,0 +1,58 @@
+#include "UnResult.h"
+
+#include "DbQuery.h"
+#include "ExamLogic.h"
+#include "ui_UnResult.h"
+
+TExamResult TExamResult::FromRow(const TQuery& row)
+{
+    TExamResult r;
+    r.TotalScore = row.AsFloat(QStringLiteral("F_TOTAL_SCORE"));
+    r.PaperScore = row.AsFloat(QStringLiteral("F_PAPER_SCORE"));
+    if (!row.AsString(QStringLiteral("F_PASS_SCORE")).isEmpty())
+        r.PassScore = row.AsFloat(QStringLiteral("F_PASS_SCORE"));
+    r.QuestionCount = row.AsInteger(QStringLiteral("F_QUESTION_COUNT"));
+    r.Answered = row.AsInteger(QStringLiteral("F_ANSWERED"));
+    r.Right = row.AsInteger(QStringLiteral("F_RIGHT"));
+    r.Wrong = row.AsInteger(QStringLiteral("F_WRONG"));
+    r.Unanswered = row.AsInteger(QStringLiteral("F_UNANSWERED"));
+    r.Office = row.AsInteger(QStringLiteral("F_OFFICE"));
+    r.UsedSeconds = row.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    return r;
+}
+
+TFrmResult::TFrmResult(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmResult>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    connect(ui->BtnReview, &QPushButton::clicked, this, &TFrmResult::BtnReviewClick);
+    connect(ui->BtnClose, &QPushButton::clicked, this, &TFrmResult::BtnCloseClick);
+}
+
+TFrmResult::~TFrmResult() = default;
+
+void TFrmResult::ShowResult(const QString& paperName, const TExamResult& r)
+{
+    ui->LBPaperName->setText(paperName);
+    ui->LBScore->setText(QStringLiteral("得分：%1分 / 总分：%2分").arg(FormatNumber(r.TotalScore), FormatNumber(r.PaperScore)));
+    ui->LBPass->setVisible(bool(r.PassScore));
+    ui->LBPass->setText(r.Passed() ? QStringLiteral("通过") : QStringLiteral("未通过"));
+    ui->LBPass->setStyleSheet(r.Passed() ? QStringLiteral("font-size: 18px; font-weight: bold; color: #24853e;")
+                                         : QStringLiteral("font-size: 18px; font-weight: bold; color: #d81e06;"));
+    ui->LBRight->setText(QStringLiteral("答对：%1题").arg(r.Right));
+    ui->LBWrong->setText(QStringLiteral("答错：%1题").arg(r.Wrong));
+    ui->LBUnanswered->setText(QStringLiteral("未答：%1题").arg(r.Unanswered));
+    ui->LBOffice->setVisible(r.Office > 0);
+    ui->LBOffice->setText(QStringLiteral("操作题%1道，请对照参考答案自评").arg(r.Office));
+    ui->LBTime->setText(QStringLiteral("用时：") + ExamLogic::DurationText(r.UsedSeconds));
+}
+
+void TFrmResult::BtnReviewClick()
+{
+    accept();
+}
+
+void TFrmResult::BtnCloseClick()
+{
+    reject();
+}
