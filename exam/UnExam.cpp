@@ -250,11 +250,12 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, int limitSec
     ExamID = examId;
     ExamMinutes = qMax(0, limitSeconds) / 60;
     TQuery record;
-    if (!Dm->OpenQuery(record, Build(ExamUsedSeconds, {{u"ExamID", ExamID}})) || record.RecordCount() != 1
+    if (!Dm->OpenQuery(record, Build(ExamUsedSeconds, {{u"ExamID", ExamID}, {u"UserID", Dm->UserID}})) || record.RecordCount() != 1
         || !loadSheet()) {
         const QSignalBlocker block(ui->Lv1);
         ui->Lv1->clear();
         m_sheet.Clear();
+        ExamID = 0;
         return false;
     }
     const int used = record.AsInteger(QStringLiteral("F_USED_SECONDS"));

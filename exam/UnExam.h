@@ -44,8 +44,8 @@ public:
     // limitSeconds > 0 counts down to that limit and turns red past it;
     // limitSeconds <= 0 is an exam without a paper's time: the clock counts up
     // from the time used (00:00:00 for a new one). A submitted exam opens in
-    // review mode. False (and an empty sheet) when the exam or its rows cannot
-    // be read.
+    // review mode. False (and an empty sheet) when the exam is not one of the
+    // logged-in user's or its rows cannot be read.
     bool OpenExistingExam(int examId, const QString& caption, int limitSeconds);
     // Loads and shows the question of one answer row; false when the row could
     // not be read (the question on screen stays).

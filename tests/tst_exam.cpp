@@ -861,6 +861,12 @@ void TestExam::openExistingExamFailures()
     QVERIFY(!missing.tmr1->isActive());
 
     int examId = open(5)->ExamID;
+    // Another user's exam does not open.
+    Dm->UserID = 8;
+    TFrmExam foreign;
+    QVERIFY(!foreign.OpenExistingExam(examId, QStringLiteral("x"), 60));
+    QCOMPARE(sheet(&foreign)->count(), 0);
+    Dm->UserID = 7;
     m_bank->FailWhenContains = QStringLiteral("ISNULL(F_ANSWER_STATUS,0)");
     TFrmExam failing;
     QVERIFY(!failing.OpenExistingExam(examId, QStringLiteral("x"), 60));
