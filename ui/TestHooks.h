@@ -9,10 +9,12 @@
 // Set(function) and clears it with Set({}) in its cleanup (the fixtures that
 // set one, such as the message-box recorder, clear it when they go).
 //
-// Windows expose no other test hooks: no static setters, no mutable statics,
-// no members made public for tests. Time comes from the settable Clock (core)
-// and statements are seen through the connection's statement hook (core);
-// both are part of those services, not hooks of a window.
+// Windows add no other kind of test hook: no static setters or mutable
+// statics that replace behaviour, no members made public only for tests (a
+// window's public members are its described state and controls, which tests
+// read like any caller). Time comes from the settable Clock (core) and
+// statements are seen through the connection's statement hook (core); both
+// belong to those services, not to a window.
 
 #include "BsDlg.h"
 
