@@ -1,5 +1,5 @@
 #pragma once
-// The two stored procedures of the bank, written for the embedded engine. Each
+// The stored procedures of the bank, written for the embedded engine. Each
 // runs inside one transaction on the caller's connection.
 
 #include <QString>

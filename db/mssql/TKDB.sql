@@ -1,7 +1,9 @@
--- Question bank of 砚桥题库 on SQL Server: tables, views, the two procedures
+-- Question bank of 砚桥题库 on SQL Server: tables, views, the procedures
 -- the client calls, and the client's own login. Run once on a new server:
 --   sqlcmd -S host,7818 -U sa -v ClientPassword="..." -i TKDB.sql
 -- then build the client with -DYQ_DB_USER=yq_client -DYQ_DB_PASSWORD=... .
+-- A bank made by an earlier version is brought up to date in place by the
+-- upgrade sections at the end, which may run again.
 SET NOCOUNT ON;
 -- The filtered index UX_USER_TEL_NO can only be created with these on, and
 -- sqlcmd starts with QUOTED_IDENTIFIER off.
@@ -210,4 +212,154 @@ GRANT SELECT ON T_DICT_CORRECT TO yq_client_role;
 GRANT INSERT ON T_USER_CORRECT TO yq_client_role;
 GRANT EXECUTE ON P_CREATE_EXAM TO yq_client_role;
 GRANT EXECUTE ON P_UserLogin TO yq_client_role;
+
+-- Upgrades of a bank made by an earlier version of this script. Every section
+-- can run again on a bank that already has it; rows are kept.
+
+-- Version 2: the exam record keeps its finish time, the seconds used and the
+-- total score at submission.
+IF COL_LENGTH(N'T_EXAM', N'F_END_TIME') IS NULL ALTER TABLE T_EXAM ADD F_END_TIME DATETIME NULL;
+IF COL_LENGTH(N'T_EXAM', N'F_USED_SECONDS') IS NULL ALTER TABLE T_EXAM ADD F_USED_SECONDS INT NULL;
+IF COL_LENGTH(N'T_EXAM', N'F_TOTAL_SCORE') IS NULL ALTER TABLE T_EXAM ADD F_TOTAL_SCORE FLOAT NULL;
+GO
+
+-- Version 3: exams without a paper (1 practice of collected questions, 2 of
+-- wrongly answered ones) carry their kind and subject; F_PAPER_ID is 0 there.
+-- The subjects' course videos.
+IF COL_LENGTH(N'T_EXAM', N'F_EXAM_KIND') IS NULL
+  ALTER TABLE T_EXAM ADD F_EXAM_KIND INT NOT NULL CONSTRAINT DF_EXAM_KIND DEFAULT 0;
+IF COL_LENGTH(N'T_EXAM', N'F_SUBJECT_ID') IS NULL ALTER TABLE T_EXAM ADD F_SUBJECT_ID INT NULL;
+IF OBJECT_ID(N'T_VIDEO_COURSE', N'U') IS NULL
+  CREATE TABLE T_VIDEO_COURSE (
+    F_VIDEO_ID      INT IDENTITY(1,1) PRIMARY KEY,
+    F_SUBJECT_ID    INT NOT NULL,
+    F_VIDEO_INDEX   INT NOT NULL DEFAULT 0,
+    F_VIDEO_NAME    NVARCHAR(200) COLLATE Chinese_PRC_CI_AS NULL,
+    F_VIDEO_FILE    NVARCHAR(400) COLLATE Chinese_PRC_CI_AS NULL,
+    F_VIDEO_MINUTES INT NULL
+  );
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_EXAM_USER' AND object_id = OBJECT_ID(N'T_EXAM'))
+  CREATE INDEX IX_EXAM_USER ON T_EXAM(F_USER_ID, F_EXAM_ID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_VIDEO_COURSE_SUBJECT' AND object_id = OBJECT_ID(N'T_VIDEO_COURSE'))
+  CREATE INDEX IX_VIDEO_COURSE_SUBJECT ON T_VIDEO_COURSE(F_SUBJECT_ID, F_VIDEO_INDEX);
+GO
+
+-- One row per exam: its subject (the paper's, or its own without a paper), the
+-- paper header, the stored progress, the question and answer counts. Without
+-- a paper the full score is the sum of the questions' points.
+IF OBJECT_ID(N'V_USER_EXAM', N'V') IS NOT NULL DROP VIEW V_USER_EXAM;
+GO
+CREATE VIEW V_USER_EXAM AS
+SELECT e.F_EXAM_ID, e.F_USER_ID, e.F_EXAM_KIND, e.F_PAPER_ID,
+       COALESCE(e.F_SUBJECT_ID, p.F_SUBJECT_ID) AS F_SUBJECT_ID,
+       p.F_PAPER_NAME, p.F_PASS_SCORE, p.F_EXAM_TIME,
+       e.F_START_TIME, e.F_END_TIME, e.F_USED_SECONDS, e.F_TOTAL_SCORE,
+       (SELECT COUNT(*) FROM T_EXAM_ANSWER a JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+        WHERE a.F_EXAM_ID = e.F_EXAM_ID) AS F_QUESTION_COUNT,
+       (SELECT COUNT(*) FROM T_EXAM_ANSWER a JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+        WHERE a.F_EXAM_ID = e.F_EXAM_ID AND a.F_ANSWER_STATUS = 1) AS F_ANSWERED_COUNT,
+       COALESCE(p.F_PAPER_SCORE,
+                (SELECT SUM(q.F_SCORE) FROM T_EXAM_ANSWER a JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+                 WHERE a.F_EXAM_ID = e.F_EXAM_ID)) AS F_PAPER_SCORE
+FROM T_EXAM e LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID;
+GO
+
+-- One row per collected question of a user in a subject, however often it was
+-- collected, keyed by its first collection; with the first paper of the
+-- subject that holds it.
+IF OBJECT_ID(N'V_USER_COLLECT', N'V') IS NOT NULL DROP VIEW V_USER_COLLECT;
+GO
+CREATE VIEW V_USER_COLLECT AS
+SELECT g.F_COLLECT_ID, g.F_SUBJECT_ID, g.F_USER_ID, g.F_QUESTION_ID, q.F_QUESTION_TYPE_ID, q.F_QUESTION_TITLE,
+       (SELECT TOP (1) p.F_PAPER_NAME FROM T_PAPER_QUESTION pq JOIN T_PAPER p ON p.F_PAPER_ID = pq.F_PAPER_ID
+        WHERE pq.F_QUESTION_ID = g.F_QUESTION_ID AND p.F_SUBJECT_ID = g.F_SUBJECT_ID
+        ORDER BY p.F_PAPER_TYPE_ID, p.F_PAPER_INDEX, p.F_PAPER_ID) AS F_PAPER_NAME
+FROM (SELECT MIN(F_COLLECT_ID) AS F_COLLECT_ID, F_SUBJECT_ID, F_USER_ID, F_QUESTION_ID
+      FROM T_USER_COLLECT GROUP BY F_SUBJECT_ID, F_USER_ID, F_QUESTION_ID) g
+JOIN T_QUESTION q ON q.F_QUESTION_ID = g.F_QUESTION_ID;
+GO
+
+-- A practice of the user's collected questions of the subject, in the order
+-- collected: one row (F_EXAM_ID, F_QUESTION_COUNT) for the new exam, or no row
+-- when there is nothing to practise.
+IF OBJECT_ID(N'P_CREATE_COLLECT_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_CREATE_COLLECT_EXAM;
+GO
+CREATE PROCEDURE P_CREATE_COLLECT_EXAM @SubjectID INT, @UserID INT AS
+BEGIN
+  SET NOCOUNT ON;
+  SET XACT_ABORT ON;
+  DECLARE @Questions TABLE (F_ORDER INT NOT NULL, F_QUESTION_ID INT NOT NULL);
+  DECLARE @ExamID INT;
+  BEGIN TRANSACTION;
+  INSERT INTO @Questions (F_ORDER, F_QUESTION_ID)
+    SELECT ROW_NUMBER() OVER (ORDER BY MIN(c.F_COLLECT_ID)), c.F_QUESTION_ID
+    FROM T_USER_COLLECT c JOIN T_QUESTION q ON q.F_QUESTION_ID = c.F_QUESTION_ID
+    WHERE c.F_SUBJECT_ID = @SubjectID AND c.F_USER_ID = @UserID
+    GROUP BY c.F_QUESTION_ID;
+  IF NOT EXISTS (SELECT 1 FROM @Questions)
+  BEGIN
+    COMMIT TRANSACTION;
+    SELECT CAST(NULL AS INT) AS F_EXAM_ID, CAST(NULL AS INT) AS F_QUESTION_COUNT WHERE 1 = 0;
+    RETURN;
+  END;
+  INSERT INTO T_EXAM (F_PAPER_ID, F_USER_ID, F_EXAM_KIND, F_SUBJECT_ID) VALUES (0, @UserID, 1, @SubjectID);
+  SET @ExamID = SCOPE_IDENTITY();
+  INSERT INTO T_EXAM_ANSWER (F_EXAM_ID, F_QUESTION_ID, F_QUESTION_INDEX)
+    SELECT @ExamID, F_QUESTION_ID, F_ORDER FROM @Questions ORDER BY F_ORDER;
+  COMMIT TRANSACTION;
+  SELECT @ExamID AS F_EXAM_ID, (SELECT COUNT(*) FROM @Questions) AS F_QUESTION_COUNT;
+END;
+GO
+
+-- A practice of the choice and judgement questions whose latest stored answer
+-- of the user in the subject was wrong, each once, newest mistakes first.
+IF OBJECT_ID(N'P_CREATE_WRONG_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_CREATE_WRONG_EXAM;
+GO
+CREATE PROCEDURE P_CREATE_WRONG_EXAM @SubjectID INT, @UserID INT AS
+BEGIN
+  SET NOCOUNT ON;
+  SET XACT_ABORT ON;
+  DECLARE @Questions TABLE (F_ORDER INT NOT NULL, F_QUESTION_ID INT NOT NULL);
+  DECLARE @ExamID INT;
+  BEGIN TRANSACTION;
+  INSERT INTO @Questions (F_ORDER, F_QUESTION_ID)
+    SELECT ROW_NUMBER() OVER (ORDER BY F_EXAM_ID DESC, F_ANSWER_ID DESC), F_QUESTION_ID FROM (
+      SELECT a.F_QUESTION_ID, a.F_EXAM_ID, a.F_ANSWER_ID, a.F_USER_ANSWER, q.F_ANSWER,
+             ROW_NUMBER() OVER (PARTITION BY a.F_QUESTION_ID ORDER BY a.F_EXAM_ID DESC, a.F_ANSWER_ID DESC) AS F_RANK
+      FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID = a.F_EXAM_ID
+      LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID
+      JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+      WHERE COALESCE(e.F_SUBJECT_ID, p.F_SUBJECT_ID) = @SubjectID AND e.F_USER_ID = @UserID
+        AND a.F_ANSWER_STATUS = 1 AND q.F_QUESTION_TYPE_ID IN (1, 2, 3)
+    ) t
+    WHERE F_RANK = 1 AND ISNULL(F_USER_ANSWER, N'') <> ISNULL(F_ANSWER, N'');
+  IF NOT EXISTS (SELECT 1 FROM @Questions)
+  BEGIN
+    COMMIT TRANSACTION;
+    SELECT CAST(NULL AS INT) AS F_EXAM_ID, CAST(NULL AS INT) AS F_QUESTION_COUNT WHERE 1 = 0;
+    RETURN;
+  END;
+  INSERT INTO T_EXAM (F_PAPER_ID, F_USER_ID, F_EXAM_KIND, F_SUBJECT_ID) VALUES (0, @UserID, 2, @SubjectID);
+  SET @ExamID = SCOPE_IDENTITY();
+  INSERT INTO T_EXAM_ANSWER (F_EXAM_ID, F_QUESTION_ID, F_QUESTION_INDEX)
+    SELECT @ExamID, F_QUESTION_ID, F_ORDER FROM @Questions ORDER BY F_ORDER;
+  COMMIT TRANSACTION;
+  SELECT @ExamID AS F_EXAM_ID, (SELECT COUNT(*) FROM @Questions) AS F_QUESTION_COUNT;
+END;
+GO
+
+-- Removes an exam of the user and its answer rows together, or nothing.
+IF OBJECT_ID(N'P_DELETE_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_DELETE_EXAM;
+GO
+CREATE PROCEDURE P_DELETE_EXAM @ExamID INT, @UserID INT AS
+BEGIN
+  SET NOCOUNT ON;
+  SET XACT_ABORT ON;
+  BEGIN TRANSACTION;
+  DELETE FROM T_EXAM_ANSWER WHERE F_EXAM_ID = @ExamID
+    AND EXISTS (SELECT 1 FROM T_EXAM WHERE F_EXAM_ID = @ExamID AND F_USER_ID = @UserID);
+  DELETE FROM T_EXAM WHERE F_EXAM_ID = @ExamID AND F_USER_ID = @UserID;
+  COMMIT TRANSACTION;
+END;
 GO
