@@ -248,9 +248,9 @@ GO
 -- One row per exam: its subject (the paper's, or its own without a paper), the
 -- paper header, the stored progress, the question and answer counts. Without
 -- a paper the full score is the sum of the questions' points.
-IF OBJECT_ID(N'V_USER_EXAM', N'V') IS NOT NULL DROP VIEW V_USER_EXAM;
+IF OBJECT_ID(N'V_USER_EXAM', N'V') IS NULL EXEC (N'CREATE VIEW V_USER_EXAM AS SELECT 1 AS F_NONE');
 GO
-CREATE VIEW V_USER_EXAM AS
+ALTER VIEW V_USER_EXAM AS
 SELECT e.F_EXAM_ID, e.F_USER_ID, e.F_EXAM_KIND, e.F_PAPER_ID,
        COALESCE(e.F_SUBJECT_ID, p.F_SUBJECT_ID) AS F_SUBJECT_ID,
        p.F_PAPER_NAME, p.F_PASS_SCORE, p.F_EXAM_TIME,
@@ -268,9 +268,9 @@ GO
 -- One row per collected question of a user in a subject, however often it was
 -- collected, keyed by its first collection; with the first paper of the
 -- subject that holds it.
-IF OBJECT_ID(N'V_USER_COLLECT', N'V') IS NOT NULL DROP VIEW V_USER_COLLECT;
+IF OBJECT_ID(N'V_USER_COLLECT', N'V') IS NULL EXEC (N'CREATE VIEW V_USER_COLLECT AS SELECT 1 AS F_NONE');
 GO
-CREATE VIEW V_USER_COLLECT AS
+ALTER VIEW V_USER_COLLECT AS
 SELECT g.F_COLLECT_ID, g.F_SUBJECT_ID, g.F_USER_ID, g.F_QUESTION_ID, q.F_QUESTION_TYPE_ID, q.F_QUESTION_TITLE,
        (SELECT TOP (1) p.F_PAPER_NAME FROM T_PAPER_QUESTION pq JOIN T_PAPER p ON p.F_PAPER_ID = pq.F_PAPER_ID
         WHERE pq.F_QUESTION_ID = g.F_QUESTION_ID AND p.F_SUBJECT_ID = g.F_SUBJECT_ID
@@ -283,9 +283,9 @@ GO
 -- A practice of the user's collected questions of the subject, in the order
 -- collected: one row (F_EXAM_ID, F_QUESTION_COUNT) for the new exam, or no row
 -- when there is nothing to practise.
-IF OBJECT_ID(N'P_CREATE_COLLECT_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_CREATE_COLLECT_EXAM;
+IF OBJECT_ID(N'P_CREATE_COLLECT_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_CREATE_COLLECT_EXAM AS RETURN 0;');
 GO
-CREATE PROCEDURE P_CREATE_COLLECT_EXAM @SubjectID INT, @UserID INT AS
+ALTER PROCEDURE P_CREATE_COLLECT_EXAM @SubjectID INT, @UserID INT AS
 BEGIN
   SET NOCOUNT ON;
   SET XACT_ABORT ON;
@@ -314,9 +314,9 @@ GO
 
 -- A practice of the choice and judgement questions whose latest stored answer
 -- of the user in the subject was wrong, each once, newest mistakes first.
-IF OBJECT_ID(N'P_CREATE_WRONG_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_CREATE_WRONG_EXAM;
+IF OBJECT_ID(N'P_CREATE_WRONG_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_CREATE_WRONG_EXAM AS RETURN 0;');
 GO
-CREATE PROCEDURE P_CREATE_WRONG_EXAM @SubjectID INT, @UserID INT AS
+ALTER PROCEDURE P_CREATE_WRONG_EXAM @SubjectID INT, @UserID INT AS
 BEGIN
   SET NOCOUNT ON;
   SET XACT_ABORT ON;
@@ -350,9 +350,9 @@ END;
 GO
 
 -- Removes an exam of the user and its answer rows together, or nothing.
-IF OBJECT_ID(N'P_DELETE_EXAM', N'P') IS NOT NULL DROP PROCEDURE P_DELETE_EXAM;
+IF OBJECT_ID(N'P_DELETE_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_DELETE_EXAM AS RETURN 0;');
 GO
-CREATE PROCEDURE P_DELETE_EXAM @ExamID INT, @UserID INT AS
+ALTER PROCEDURE P_DELETE_EXAM @ExamID INT, @UserID INT AS
 BEGIN
   SET NOCOUNT ON;
   SET XACT_ABORT ON;
