@@ -44,16 +44,13 @@ QString ScoreText(bool submitted, double score, double paperScore, int answered,
     return QStringLiteral("%1/%2题已答").arg(answered).arg(count);
 }
 
-double PassScore(int kind, double paperPassScore, double fullScore)
-{
-    return kind == PaperExam ? paperPassScore : fullScore * 0.6;
-}
-
-QString StatusText(bool submitted, double score, double passScore)
+QString StatusText(bool submitted, double score, std::optional<double> passScore)
 {
     if (!submitted)
         return QStringLiteral("未交卷");
-    return score >= passScore ? QStringLiteral("通过") : QStringLiteral("未通过");
+    if (!passScore)
+        return QStringLiteral("已交卷");
+    return score >= *passScore ? QStringLiteral("通过") : QStringLiteral("未通过");
 }
 
 QString PracticeCaption(const QString& subjectName, int kind, int count)

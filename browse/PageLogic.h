@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace PageLogic {
 
 // Exam kinds: a paper, a practice of collected questions, of wrong answers.
@@ -19,10 +21,9 @@ QString StartTimeText(const QString& stored);
 QString UsedTimeText(const QString& storedSeconds);
 // "得分": "{score}/{paperScore}" once submitted, else "{answered}/{count}题已答".
 QString ScoreText(bool submitted, double score, double paperScore, int answered, int count);
-// The pass line: the paper's, or 60 % of the full score for a practice.
-double PassScore(int kind, double paperPassScore, double fullScore);
-// "状态": "未交卷", "通过" or "未通过".
-QString StatusText(bool submitted, double score, double passScore);
+// "状态": "未交卷" before submission; then "通过" or "未通过" against the
+// paper's pass line, or "已交卷" where there is none (a practice has no paper).
+QString StatusText(bool submitted, double score, std::optional<double> passScore);
 
 // The caption of a practice: "{SubjectName}--收藏练习   试题数量：{n}题".
 QString PracticeCaption(const QString& subjectName, int kind, int count);

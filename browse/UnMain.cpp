@@ -316,8 +316,10 @@ void TFrmMain::fillExams()
         item->setText(2, PageLogic::StartTimeText(q.AsString(QStringLiteral("F_START_TIME"))));
         item->setText(3, PageLogic::UsedTimeText(q.AsString(QStringLiteral("F_USED_SECONDS"))));
         item->setText(4, PageLogic::ScoreText(submitted, score, fullScore, q.AsInteger(QStringLiteral("F_ANSWERED_COUNT")), count));
-        item->setText(5, PageLogic::StatusText(submitted, score,
-                                               PageLogic::PassScore(kind, q.AsFloat(QStringLiteral("F_PASS_SCORE")), fullScore)));
+        std::optional<double> passScore;
+        if (kind == PageLogic::PaperExam && !q.AsString(QStringLiteral("F_PASS_SCORE")).isEmpty())
+            passScore = q.AsFloat(QStringLiteral("F_PASS_SCORE"));
+        item->setText(5, PageLogic::StatusText(submitted, score, passScore));
         item->setData(0, ExamIdRole, q.AsInteger(QStringLiteral("F_EXAM_ID")));
         // What the exam window needs to open the exam again as it was started.
         if (kind == PageLogic::PaperExam) {

@@ -223,31 +223,30 @@ void TestPages::startAndUsedTime()
 
 void TestPages::scoreAndStatus_data()
 {
-    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("submitted");
     QTest::addColumn<double>("score");
     QTest::addColumn<double>("full");
-    QTest::addColumn<double>("pass");
+    QTest::addColumn<QVariant>("pass"); // invalid: no pass line
     QTest::addColumn<QString>("scoreText");
     QTest::addColumn<QString>("status");
-    QTest::newRow("open") << 0 << false << 0.0 << 10.0 << 6.0 << "3/4题已答" << "未交卷";
-    QTest::newRow("passed at the line") << 0 << true << 6.0 << 10.0 << 6.0 << "6/10" << "通过";
-    QTest::newRow("just under") << 0 << true << 5.5 << 10.0 << 6.0 << "5.5/10" << "未通过";
-    QTest::newRow("practice, 60 % of 8") << 1 << true << 4.8 << 8.0 << 0.0 << "4.8/8" << "通过";
-    QTest::newRow("practice under 60 %") << 2 << true << 4.0 << 8.0 << 100.0 << "4/8" << "未通过";
+    QTest::newRow("open") << false << 0.0 << 10.0 << QVariant(6.0) << "3/4题已答" << "未交卷";
+    QTest::newRow("passed at the line") << true << 6.0 << 10.0 << QVariant(6.0) << "6/10" << "通过";
+    QTest::newRow("just under") << true << 5.5 << 10.0 << QVariant(6.0) << "5.5/10" << "未通过";
+    QTest::newRow("no pass line") << true << 4.8 << 8.0 << QVariant() << "4.8/8" << "已交卷";
+    QTest::newRow("open, no pass line") << false << 0.0 << 8.0 << QVariant() << "3/4题已答" << "未交卷";
 }
 
 void TestPages::scoreAndStatus()
 {
-    QFETCH(int, kind);
     QFETCH(bool, submitted);
     QFETCH(double, score);
     QFETCH(double, full);
-    QFETCH(double, pass);
+    QFETCH(QVariant, pass);
     QFETCH(QString, scoreText);
     QFETCH(QString, status);
     QCOMPARE(PageLogic::ScoreText(submitted, score, full, 3, 4), scoreText);
-    QCOMPARE(PageLogic::StatusText(submitted, score, PageLogic::PassScore(kind, pass, full)), status);
+    const std::optional<double> line = pass.isValid() ? std::optional<double>(pass.toDouble()) : std::nullopt;
+    QCOMPARE(PageLogic::StatusText(submitted, score, line), status);
 }
 
 void TestPages::oneLine_data()
@@ -338,7 +337,7 @@ void TestPages::examList()
     QCOMPARE(m_bank->Statements, QStringList{"SELECT * FROM V_USER_EXAM WHERE F_USER_ID=1 AND F_SUBJECT_ID=11 ORDER BY F_EXAM_ID DESC"});
     QCOMPARE(lv4->topLevelItemCount(), 3);
     // Newest first; a practice's full score is the sum of its questions' points.
-    QCOMPARE(rowTexts(lv4, 0), (QStringList{"1", "错题练习", "2026-03-03 10:00", "", "2/6", "未通过"}));
+    QCOMPARE(rowTexts(lv4, 0), (QStringList{"1", "错题练习", "2026-03-03 10:00", "", "2/6", "已交卷"}));
     QCOMPARE(rowTexts(lv4, 1), (QStringList{"2", "专题一", "2026-03-02 09:30", "00:25:00", "6/10", "通过"}));
     QCOMPARE(rowTexts(lv4, 2), (QStringList{"3", "专题一", "2026-03-01 08:00", "00:12:34", "2/4题已答", "未交卷"}));
     QCOMPARE(lv4->topLevelItem(0)->data(0, TFrmMain::CaptionRole).toString(), QStringLiteral("一级MS--错题练习   试题数量：2题"));
