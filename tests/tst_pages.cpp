@@ -20,6 +20,7 @@
 #include "explain/VideoControl.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -460,10 +461,13 @@ void TestPages::deleteRecord()
     m_bank->FailWhenContains = failing;
     m_boxes->Answers = {answer};
     m_bank->Statements.clear();
-    if (byKey)
+    if (byKey) {
         QTest::keyClick(lv4, Qt::Key_Delete);
-    else
-        w->MnDeleteExamClick();
+    } else {
+        auto* action = get<QAction>(w.get(), "MnDeleteExam");
+        QCOMPARE(action->text(), QStringLiteral("删除记录"));
+        action->trigger();
+    }
     QVector<TBox> expected{{QStringLiteral("提示信息"), QStringLiteral("确定要删除这条考试记录吗？"), TBsDlg::Icon::Question}};
     if (!failing.isEmpty())
         expected << TBox{QStringLiteral("提示信息"), QStringLiteral("删除记录失败！"), TBsDlg::Icon::Warning};
