@@ -363,3 +363,16 @@ BEGIN
   COMMIT TRANSACTION;
 END;
 GO
+
+-- The client's role reads the new lists and runs the new procedures (where the
+-- role exists; granting again changes nothing).
+IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
+BEGIN
+  GRANT SELECT ON V_USER_EXAM TO yq_client_role;
+  GRANT SELECT ON V_USER_COLLECT TO yq_client_role;
+  GRANT SELECT ON T_VIDEO_COURSE TO yq_client_role;
+  GRANT EXECUTE ON P_CREATE_COLLECT_EXAM TO yq_client_role;
+  GRANT EXECUTE ON P_CREATE_WRONG_EXAM TO yq_client_role;
+  GRANT EXECUTE ON P_DELETE_EXAM TO yq_client_role;
+END;
+GO
