@@ -25,8 +25,12 @@ void TFrmVideo::OpenVideo(const QString& name)
 {
     m_failureShown = false;
     // Without a player on this machine the video cannot be played either.
-    if (!m_video->Open(QUrl(RemoteUrl(Dm->FileBaseURL, name), QUrl::TolerantMode)))
+    if (!m_video->Open(QUrl(RemoteUrl(Dm->FileBaseURL, name), QUrl::TolerantMode))) {
         FFPlayerFailed();
+        return;
+    }
+    // The user asked for this video: it plays at once.
+    m_video->PlayClick();
 }
 
 void TFrmVideo::BtnPlayClick()

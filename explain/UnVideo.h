@@ -19,7 +19,7 @@ public:
     explicit TFrmVideo(QWidget* parent = nullptr);
     ~TFrmVideo() override;
 
-    // Opens the video `name` of the file server, paused.
+    // Opens the video `name` of the file server and plays it.
     void OpenVideo(const QString& name);
     void BtnPlayClick();
     // The video cannot be fetched or played: said once per video.

@@ -18,6 +18,7 @@
 #include "explain/UnExplane.h"
 #include "explain/UnVideo.h"
 #include "explain/VideoControl.h"
+#include "ViewPlugins.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -698,7 +699,7 @@ void TestPages::videoPlays()
     auto w = openMain(5);
     auto* lv5 = get<QTreeWidget>(w.get(), "Lv5");
     lv5->setCurrentItem(lv5->topLevelItem(0));
-    bool available = true, opened = false, moving = false;
+    bool available = true, opened = false, moving = false, paused = false;
     QString title, before, after;
     qint64 duration = 0;
     m_onWindow = [&](QDialog* dialog) {
@@ -712,10 +713,12 @@ void TestPages::videoPlays()
         if (!opened || !m_boxes->Boxes.isEmpty())
             return int(QDialog::Rejected);
         duration = player->Video()->Duration();
+        // It plays at once; the button pauses it.
         before = get<QPushButton>(player, "BtnPlay")->text();
+        moving = QTest::qWaitFor([&] { return get<QLabel>(player, "LBCur")->text() != QStringLiteral("00:00:00"); }, 5000);
         player->BtnPlayClick();
         after = get<QPushButton>(player, "BtnPlay")->text();
-        moving = QTest::qWaitFor([&] { return get<QLabel>(player, "LBCur")->text() != QStringLiteral("00:00:00"); }, 5000);
+        paused = QTest::qWaitFor([&] { return !player->Video()->Player()->IsPlaying(); }, 5000);
         return int(QDialog::Rejected);
     };
     w->Lv5DblClick();
@@ -730,9 +733,10 @@ void TestPages::videoPlays()
         QSKIP(qPrintable(QStringLiteral("the multimedia backend cannot play here: ") + m_boxes->Take().first().Text));
     QVERIFY(opened);
     QVERIFY(qAbs(duration - 3000000) < 300000);
-    QCOMPARE(before, QStringLiteral("播放"));
-    QCOMPARE(after, QStringLiteral("暂停"));
+    QCOMPARE(before, QStringLiteral("暂停"));
     QVERIFY(moving);
+    QCOMPARE(after, QStringLiteral("播放"));
+    QVERIFY(paused);
     QVERIFY(m_server->Requests(QStringLiteral("course/a.mp4")) > 0);
 }
 
