@@ -5,13 +5,17 @@
 #include "DbQuery.h"
 #include "DrawnIcon.h"
 #include "Modal.h"
+#include "PageLogic.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "ShippedPicture.h"
 #include "SqlText.h"
 #include "UnChangeSubject.h"
 #include "UnDm.h"
+#include "exam/ExamLogic.h"
 #include "exam/UnExam.h"
+#include "explain/UnExplane.h"
+#include "explain/UnVideo.h"
 #include "ui_UnMain.h"
 
 #include <QComboBox>
@@ -19,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTabBar>
@@ -27,6 +32,14 @@
 namespace {
 
 const QString kInfoTitle = QStringLiteral("提示信息");
+// Stems are shown on one line of this many characters at most.
+constexpr int kStemChars = 60;
+
+QTreeWidgetItem* selectedRow(QTreeWidget* list)
+{
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return list->topLevelItemCount() == 0 || selected.isEmpty() ? nullptr : selected.first();
+}
 
 // The two paper pictures: a document with a pencil (topic papers) and a form
 // with a pencil (mock-exam papers), 32 × 32.
@@ -103,10 +116,26 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(ui->BtnSubject, &QPushButton::clicked, this, &TFrmMain::BtnSubjectClick);
     connect(ui->Lv1, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv1DblClick);
     connect(ui->Lv2, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv2DblClick);
+    connect(ui->Lv3, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv3DblClick);
+    connect(ui->Lv4, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv4DblClick);
+    connect(ui->Lv5, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv5DblClick);
+    connect(ui->Lv4, &QTreeWidget::customContextMenuRequested, this, &TFrmMain::Lv4ContextPopup);
+    connect(ui->BtnCollectPractice, &QPushButton::clicked, this, &TFrmMain::BtnCollectPracticeClick);
+    connect(ui->BtnWrongPractice, &QPushButton::clicked, this, &TFrmMain::BtnWrongPracticeClick);
+    connect(ui->BtnCancelCollect, &QPushButton::clicked, this, &TFrmMain::BtnCancelCollectClick);
+    connect(ui->MnDeleteExam, &QAction::triggered, this, &TFrmMain::MnDeleteExamClick);
     ui->Lv1->setColumnWidth(0, 560);
     ui->Lv2->setColumnWidth(0, 360);
-    ui->Lv1->installEventFilter(this);
-    ui->Lv2->installEventFilter(this);
+    ui->Lv3->setColumnWidth(0, 60);
+    ui->Lv3->setColumnWidth(1, 100);
+    ui->Lv3->setColumnWidth(2, 460);
+    ui->Lv4->setColumnWidth(0, 60);
+    ui->Lv4->setColumnWidth(1, 260);
+    ui->Lv4->setColumnWidth(2, 140);
+    ui->Lv5->setColumnWidth(0, 60);
+    ui->Lv5->setColumnWidth(1, 460);
+    for (QTreeWidget* list : {ui->Lv1, ui->Lv2, ui->Lv3, ui->Lv4, ui->Lv5})
+        list->installEventFilter(this);
     connect(CboxSkin, &QComboBox::activated, this, &TFrmMain::CboxSkinChange);
     FormCreate();
 }
@@ -149,8 +178,22 @@ int TFrmMain::CurrentPage() const
 
 void TFrmMain::FillPaperList(int kind)
 {
-    if (kind != 1 && kind != 2)
+    switch (kind) {
+    case 3:
+        fillCollects();
         return;
+    case 4:
+        fillExams();
+        return;
+    case 5:
+        fillVideos();
+        return;
+    case 1:
+    case 2:
+        break;
+    default:
+        return;
+    }
     QTreeWidget* list = kind == 1 ? ui->Lv1 : ui->Lv2;
     list->clear();
     TQuery q;
@@ -234,6 +277,179 @@ void TFrmMain::openPaper(QTreeWidget* list)
 void TFrmMain::Lv1DblClick() { openPaper(ui->Lv1); }
 void TFrmMain::Lv2DblClick() { openPaper(ui->Lv2); }
 
+void TFrmMain::fillCollects()
+{
+    ui->Lv3->clear();
+    TQuery q;
+    if (!Dm->OpenQuery(q, SqlText::Build(SqlText::UserCollects, {{u"SubjectID", Dm->SubjectID}, {u"UserID", Dm->UserID}})))
+        return;
+    int n = 1;
+    for (q.First(); !q.Eof(); q.Next(), ++n) {
+        auto* item = new QTreeWidgetItem(ui->Lv3);
+        const QString stem = q.AsString(QStringLiteral("F_QUESTION_TITLE"));
+        item->setText(0, QString::number(n));
+        item->setText(1, PageLogic::QuestionTypeText(q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"))));
+        item->setText(2, PageLogic::OneLine(stem, kStemChars));
+        item->setToolTip(2, stem);
+        item->setText(3, q.AsString(QStringLiteral("F_PAPER_NAME")));
+        item->setData(0, QuestionIdRole, q.AsInteger(QStringLiteral("F_QUESTION_ID")));
+    }
+}
+
+void TFrmMain::fillExams()
+{
+    ui->Lv4->clear();
+    TQuery q;
+    if (!Dm->OpenQuery(q, SqlText::Build(SqlText::UserExams, {{u"UserID", Dm->UserID}, {u"SubjectID", Dm->SubjectID}})))
+        return;
+    int n = 1;
+    for (q.First(); !q.Eof(); q.Next(), ++n) {
+        const int kind = q.AsInteger(QStringLiteral("F_EXAM_KIND"));
+        const QString paperName = q.AsString(QStringLiteral("F_PAPER_NAME"));
+        const bool submitted = !q.AsString(QStringLiteral("F_TOTAL_SCORE")).isEmpty();
+        const double score = q.AsFloat(QStringLiteral("F_TOTAL_SCORE"));
+        const double fullScore = q.AsFloat(QStringLiteral("F_PAPER_SCORE"));
+        const int count = q.AsInteger(QStringLiteral("F_QUESTION_COUNT"));
+        auto* item = new QTreeWidgetItem(ui->Lv4);
+        item->setText(0, QString::number(n));
+        item->setText(1, PageLogic::ExamName(kind, paperName));
+        item->setText(2, PageLogic::StartTimeText(q.AsString(QStringLiteral("F_START_TIME"))));
+        item->setText(3, PageLogic::UsedTimeText(q.AsString(QStringLiteral("F_USED_SECONDS"))));
+        item->setText(4, PageLogic::ScoreText(submitted, score, fullScore, q.AsInteger(QStringLiteral("F_ANSWERED_COUNT")), count));
+        std::optional<double> passScore;
+        if (kind == PageLogic::PaperExam && !q.AsString(QStringLiteral("F_PASS_SCORE")).isEmpty())
+            passScore = q.AsFloat(QStringLiteral("F_PASS_SCORE"));
+        item->setText(5, PageLogic::StatusText(submitted, score, passScore));
+        item->setData(0, ExamIdRole, q.AsInteger(QStringLiteral("F_EXAM_ID")));
+        // What the exam window needs to open the exam again as it was started.
+        if (kind == PageLogic::PaperExam) {
+            item->setData(0, CaptionRole, ExamLogic::ExamCaption(Dm->SubjectName, paperName, q.AsString(QStringLiteral("F_PAPER_SCORE")),
+                                                                 q.AsString(QStringLiteral("F_PASS_SCORE")), count,
+                                                                 q.AsString(QStringLiteral("F_EXAM_TIME"))));
+            item->setData(0, LimitRole, q.AsInteger(QStringLiteral("F_EXAM_TIME")) * 60);
+        } else {
+            item->setData(0, CaptionRole, PageLogic::PracticeCaption(Dm->SubjectName, kind, count));
+            item->setData(0, LimitRole, 0);
+        }
+    }
+}
+
+void TFrmMain::fillVideos()
+{
+    ui->Lv5->clear();
+    TQuery q;
+    if (!Dm->OpenQuery(q, SqlText::Build(SqlText::VideoCourses, {{u"SubjectID", Dm->SubjectID}})))
+        return;
+    int n = 1;
+    for (q.First(); !q.Eof(); q.Next(), ++n) {
+        auto* item = new QTreeWidgetItem(ui->Lv5);
+        item->setText(0, QString::number(n));
+        item->setText(1, q.AsString(QStringLiteral("F_VIDEO_NAME")));
+        const QString minutes = q.AsString(QStringLiteral("F_VIDEO_MINUTES"));
+        item->setText(2, minutes.isEmpty() ? QString() : minutes + QStringLiteral("分钟"));
+        item->setData(0, VideoFileRole, q.AsString(QStringLiteral("F_VIDEO_FILE")));
+    }
+}
+
+void TFrmMain::openExam(int examId, const QString& caption, int limitSeconds)
+{
+    TFrmExam exam(this);
+    // An exam whose rows cannot be read is not shown at all.
+    if (!exam.OpenExistingExam(examId, caption, limitSeconds))
+        return;
+    ShowModal(&exam);
+}
+
+void TFrmMain::Lv3DblClick()
+{
+    const QTreeWidgetItem* item = selectedRow(ui->Lv3);
+    if (!item)
+        return;
+    TFrmExplan explain(this);
+    explain.QuestionID = item->data(0, QuestionIdRole).toInt();
+    explain.LoadExplanation();
+    ShowModal(&explain);
+}
+
+void TFrmMain::startPractice(int kind)
+{
+    TQuery q;
+    const SqlText::Slots args = {{u"SubjectID", Dm->SubjectID}, {u"UserID", Dm->UserID}};
+    if (!Dm->OpenQuery(q, SqlText::Build(kind == PageLogic::CollectPractice ? SqlText::CreateCollectExam : SqlText::CreateWrongExam, args)))
+        return;
+    if (q.RecordCount() == 0) {
+        TBsDlg::Information(this, kInfoTitle, kind == PageLogic::CollectPractice ? QStringLiteral("您还没有收藏的试题！")
+                                                                                 : QStringLiteral("您还没有做错的试题！"));
+        return;
+    }
+    if (q.RecordCount() != 1)
+        return;
+    openExam(q.AsInteger(QStringLiteral("F_EXAM_ID")),
+             PageLogic::PracticeCaption(Dm->SubjectName, kind, q.AsInteger(QStringLiteral("F_QUESTION_COUNT"))), 0);
+    FillPaperList(CurrentPage());
+}
+
+void TFrmMain::BtnCollectPracticeClick() { startPractice(PageLogic::CollectPractice); }
+void TFrmMain::BtnWrongPracticeClick() { startPractice(PageLogic::WrongPractice); }
+
+void TFrmMain::BtnCancelCollectClick()
+{
+    const QTreeWidgetItem* item = selectedRow(ui->Lv3);
+    if (!item)
+        return;
+    TQuery q;
+    if (!Dm->ExecQuery(q, SqlText::Build(SqlText::CollectDelete, {{u"SubjectID", Dm->SubjectID},
+                                                                  {u"QuestionID", item->data(0, QuestionIdRole).toInt()},
+                                                                  {u"UserID", Dm->UserID}}))) {
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("取消收藏失败！"));
+        return;
+    }
+    TBsDlg::Information(this, kInfoTitle, QStringLiteral("取消收藏成功！"));
+    FillPaperList(3);
+}
+
+void TFrmMain::Lv4DblClick()
+{
+    const QTreeWidgetItem* item = selectedRow(ui->Lv4);
+    if (!item)
+        return;
+    openExam(item->data(0, ExamIdRole).toInt(), item->data(0, CaptionRole).toString(), item->data(0, LimitRole).toInt());
+    FillPaperList(4);
+}
+
+void TFrmMain::Lv4ContextPopup(const QPoint& pos)
+{
+    if (!ui->Lv4->itemAt(pos))
+        return;
+    QMenu menu(this);
+    menu.addAction(ui->MnDeleteExam);
+    menu.exec(ui->Lv4->viewport()->mapToGlobal(pos));
+}
+
+void TFrmMain::MnDeleteExamClick()
+{
+    const QTreeWidgetItem* item = selectedRow(ui->Lv4);
+    if (!item || !TBsDlg::Question(this, kInfoTitle, QStringLiteral("确定要删除这条考试记录吗？")))
+        return;
+    TQuery q;
+    if (!Dm->ExecQuery(q, SqlText::Build(SqlText::DeleteExam, {{u"ExamID", item->data(0, ExamIdRole).toInt()}, {u"UserID", Dm->UserID}}))) {
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("删除记录失败！"));
+        return;
+    }
+    FillPaperList(4);
+}
+
+void TFrmMain::Lv5DblClick()
+{
+    const QTreeWidgetItem* item = selectedRow(ui->Lv5);
+    if (!item)
+        return;
+    TFrmVideo player(this);
+    player.setWindowTitle(item->text(1));
+    player.OpenVideo(item->data(0, VideoFileRole).toString());
+    ShowModal(&player);
+}
+
 void TFrmMain::CboxSkinChange(int index)
 {
     Dm->SkinIndex = index + 1;
@@ -245,10 +461,28 @@ void TFrmMain::CboxSkinChange(int index)
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == ui->Lv1 || watched == ui->Lv2) && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter acts as a double-click; Delete removes an exam record.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && (watched == ui->Lv1 || watched == ui->Lv2)) {
             openPaper(static_cast<QTreeWidget*>(watched));
+            return true;
+        }
+        if (enter && watched == ui->Lv3) {
+            Lv3DblClick();
+            return true;
+        }
+        if (enter && watched == ui->Lv4) {
+            Lv4DblClick();
+            return true;
+        }
+        if (enter && watched == ui->Lv5) {
+            Lv5DblClick();
+            return true;
+        }
+        if (key == Qt::Key_Delete && watched == ui->Lv4) {
+            MnDeleteExamClick();
             return true;
         }
     }

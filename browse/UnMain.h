@@ -1,6 +1,7 @@
 #pragma once
 // The main window: who is logged in, the current subject, its topic and mock
-// papers, the skin choice and the banner strip.
+// papers, the user's collected questions and exams, the subject's course
+// videos, the skin choice and the banner strip.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -26,6 +27,12 @@ public:
 
     // Paper rows keep the paper id (sub-item 1) here.
     static constexpr int PaperIdRole = Qt::UserRole;
+    // Rows of the other pages keep what their actions need.
+    static constexpr int QuestionIdRole = Qt::UserRole; // Lv3
+    static constexpr int ExamIdRole = Qt::UserRole;     // Lv4
+    static constexpr int CaptionRole = Qt::UserRole + 1; // Lv4: caption of the exam opened again
+    static constexpr int LimitRole = Qt::UserRole + 2;   // Lv4: seconds allowed, 0 without a limit
+    static constexpr int VideoFileRole = Qt::UserRole;   // Lv5: the file's name on the file server
 
     void FillPaperList(int kind);
     void SelectPage(int page);
@@ -39,6 +46,17 @@ public:
     void BtnSubjectClick();
     void Lv1DblClick();
     void Lv2DblClick();
+    // Page 3: collected questions.
+    void Lv3DblClick();
+    void BtnCollectPracticeClick();
+    void BtnWrongPracticeClick();
+    void BtnCancelCollectClick();
+    // Page 4: the user's exams.
+    void Lv4DblClick();
+    void Lv4ContextPopup(const QPoint& pos);
+    void MnDeleteExamClick();
+    // Page 5: course videos.
+    void Lv5DblClick();
     void CboxSkinChange(int index);
 
     // Banner strip.
@@ -59,6 +77,11 @@ private:
     void FormCreate();
     void btnClick(int n);
     void openPaper(QTreeWidget* list);
+    void fillCollects();
+    void fillExams();
+    void fillVideos();
+    void startPractice(int kind);
+    void openExam(int examId, const QString& caption, int limitSeconds);
     void storeSubject();
     void setSubjectTitle();
     bool showBanner(int n);

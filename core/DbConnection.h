@@ -1,7 +1,7 @@
 #pragma once
 // The one database connection of the program (DB1): the embedded SQLite bank
 // through QtSql, or SQL Server through the ODBC API (TOdbcConnection). Statements are SQL text; the embedded engine
-// carries a small dialect layer (ISNULL, the two procedures) and nothing more.
+// carries a small dialect layer (ISNULL, the stored procedures) and nothing more.
 
 #include <QString>
 

@@ -175,6 +175,101 @@ bool submitExam(QSqlDatabase& db, int examId, bool wantRows, TQuery& query, QStr
     return true;
 }
 
+// Exams without a paper: 1 practice of collected questions, 2 practice of
+// wrongly answered ones.
+enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2 };
+
+// The questions of a practice, in the order they are worked.
+const QString kCollectedQuestions = QStringLiteral(
+    "SELECT c.F_QUESTION_ID FROM T_USER_COLLECT c JOIN T_QUESTION q ON q.F_QUESTION_ID=c.F_QUESTION_ID "
+    "WHERE c.F_SUBJECT_ID=? AND c.F_USER_ID=? GROUP BY c.F_QUESTION_ID ORDER BY MIN(c.F_COLLECT_ID)");
+// A choice or judgement question whose latest stored answer of the user in the
+// subject was wrong; the newest mistakes first.
+const QString kWrongQuestions = QStringLiteral(
+    "SELECT F_QUESTION_ID FROM ("
+    " SELECT a.F_QUESTION_ID, a.F_EXAM_ID, a.F_ANSWER_ID, a.F_USER_ANSWER, q.F_ANSWER,"
+    "  ROW_NUMBER() OVER (PARTITION BY a.F_QUESTION_ID ORDER BY a.F_EXAM_ID DESC, a.F_ANSWER_ID DESC) AS F_RANK"
+    " FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID"
+    " LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID"
+    " JOIN T_QUESTION q ON q.F_QUESTION_ID=a.F_QUESTION_ID"
+    " WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)=? AND e.F_USER_ID=? AND a.F_ANSWER_STATUS=1"
+    " AND q.F_QUESTION_TYPE_ID IN (1,2,3)"
+    ") t WHERE F_RANK=1 AND COALESCE(F_USER_ANSWER,'')<>COALESCE(F_ANSWER,'') "
+    "ORDER BY F_EXAM_ID DESC, F_ANSWER_ID DESC");
+
+// Creates an exam of the given kind over the questions the selection finds:
+// one row (F_EXAM_ID, F_QUESTION_COUNT), or no exam and no row when it finds none.
+bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, bool wantRows, TQuery& query, QString* error)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(error, sqlErrorText(db.lastError()));
+    QSqlQuery pick(db);
+    pick.prepare(kind == CollectPractice ? kCollectedQuestions : kWrongQuestions);
+    pick.addBindValue(subjectId);
+    pick.addBindValue(userId);
+    if (!pick.exec())
+        return fail(error, sqlErrorText(pick.lastError()));
+    QVector<int> questions;
+    while (pick.next())
+        questions << pick.value(0).toInt();
+    QVector<QVector<QVariant>> rows;
+    if (!questions.isEmpty()) {
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
+        ins.addBindValue(userId);
+        ins.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+        ins.addBindValue(int(kind));
+        ins.addBindValue(subjectId);
+        if (!ins.exec())
+            return fail(error, sqlErrorText(ins.lastError()));
+        const qlonglong examId = ins.lastInsertId().toLongLong();
+        QSqlQuery answer(db);
+        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
+        for (int i = 0; i < questions.size(); ++i) {
+            answer.bindValue(0, examId);
+            answer.bindValue(1, questions.at(i));
+            answer.bindValue(2, i + 1);
+            if (!answer.exec())
+                return fail(error, sqlErrorText(answer.lastError()));
+        }
+        rows.append({QVariant(examId), QVariant(int(questions.size()))});
+    }
+    if (!tx.commit())
+        return fail(error, sqlErrorText(db.lastError()));
+    if (wantRows)
+        query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
+    return true;
+}
+
+// Removes an exam of the user with all its answer rows, or nothing.
+bool deleteExam(QSqlDatabase& db, int examId, int userId, bool wantRows, TQuery& query, QString* error)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(error, sqlErrorText(db.lastError()));
+    QSqlQuery answers(db);
+    answers.prepare(QStringLiteral("DELETE FROM T_EXAM_ANSWER WHERE F_EXAM_ID=? "
+                                   "AND EXISTS (SELECT 1 FROM T_EXAM WHERE F_EXAM_ID=? AND F_USER_ID=?)"));
+    answers.addBindValue(examId);
+    answers.addBindValue(examId);
+    answers.addBindValue(userId);
+    if (!answers.exec())
+        return fail(error, sqlErrorText(answers.lastError()));
+    QSqlQuery exam(db);
+    exam.prepare(QStringLiteral("DELETE FROM T_EXAM WHERE F_EXAM_ID=? AND F_USER_ID=?"));
+    exam.addBindValue(examId);
+    exam.addBindValue(userId);
+    if (!exam.exec())
+        return fail(error, sqlErrorText(exam.lastError()));
+    if (!tx.commit())
+        return fail(error, sqlErrorText(db.lastError()));
+    if (wantRows)
+        return fail(error, QStringLiteral("CommandText does not return a result set"));
+    query.Close();
+    return true;
+}
+
 bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows, TQuery& query, QString* error)
 {
     Transaction tx(db);
@@ -201,25 +296,42 @@ namespace EmbeddedProcs {
 
 bool Call(QSqlDatabase& db, const QString& name, const QString& args, bool wantRows, TQuery& query, QString* error)
 {
-    if (name.compare(QLatin1String("P_CREATE_EXAM"), Qt::CaseInsensitive) == 0) {
-        static const QRegularExpression re(QStringLiteral(R"(^(-?\d+)\s*,\s*(-?\d+)$)"));
-        const auto m = re.match(args);
+    // The procedures of two integer arguments.
+    static const QRegularExpression twoInts(QStringLiteral(R"(^(-?\d+)\s*,\s*(-?\d+)$)"));
+    const auto intArgs = [&](int* a, int* b) {
+        const auto m = twoInts.match(args);
         bool ok1 = false, ok2 = false;
-        const int paper = m.hasMatch() ? m.captured(1).toInt(&ok1) : 0;
-        const int user = m.hasMatch() ? m.captured(2).toInt(&ok2) : 0;
-        if (!ok1 || !ok2)
-            return fail(error, QStringLiteral("过程 P_CREATE_EXAM 的参数无效"));
-        return createExam(db, paper, user, wantRows, query, error);
+        *a = m.hasMatch() ? m.captured(1).toInt(&ok1) : 0;
+        *b = m.hasMatch() ? m.captured(2).toInt(&ok2) : 0;
+        return ok1 && ok2;
+    };
+    const auto is = [&](const char* procedure) { return name.compare(QLatin1String(procedure), Qt::CaseInsensitive) == 0; };
+    const QString badArgs = QStringLiteral("过程 %1 的参数无效").arg(name);
+    int first = 0, second = 0;
+    if (is("P_CREATE_EXAM")) {
+        if (!intArgs(&first, &second))
+            return fail(error, badArgs);
+        return createExam(db, first, second, wantRows, query, error);
     }
-    if (name.compare(QLatin1String("P_SUBMIT_EXAM"), Qt::CaseInsensitive) == 0) {
-        static const QRegularExpression re(QStringLiteral(R"(^-?\d+$)"));
-        bool ok = re.match(args).hasMatch();
+    if (is("P_SUBMIT_EXAM")) {
+        static const QRegularExpression oneInt(QStringLiteral(R"(^-?\d+$)"));
+        bool ok = oneInt.match(args).hasMatch();
         const int exam = ok ? args.toInt(&ok) : 0;
         if (!ok)
-            return fail(error, QStringLiteral("过程 P_SUBMIT_EXAM 的参数无效"));
+            return fail(error, badArgs);
         return submitExam(db, exam, wantRows, query, error);
     }
-    if (name.compare(QLatin1String("P_UserLogin"), Qt::CaseInsensitive) == 0) {
+    if (is("P_CREATE_COLLECT_EXAM") || is("P_CREATE_WRONG_EXAM")) {
+        if (!intArgs(&first, &second))
+            return fail(error, badArgs);
+        return createPractice(db, is("P_CREATE_COLLECT_EXAM") ? CollectPractice : WrongPractice, first, second, wantRows, query, error);
+    }
+    if (is("P_DELETE_EXAM")) {
+        if (!intArgs(&first, &second))
+            return fail(error, badArgs);
+        return deleteExam(db, first, second, wantRows, query, error);
+    }
+    if (is("P_UserLogin")) {
         // {UserID},'{Token}': the token is one string literal, quotes doubled inside.
         const qsizetype comma = args.indexOf(QLatin1Char(','));
         bool ok = comma > 0;
@@ -235,7 +347,7 @@ bool Call(QSqlDatabase& db, const QString& name, const QString& args, bool wantR
             token += literal.at(i);
         }
         if (!ok)
-            return fail(error, QStringLiteral("过程 P_UserLogin 的参数无效"));
+            return fail(error, badArgs);
         return userLogin(db, user, token, wantRows, query, error);
     }
     return fail(error, QStringLiteral("找不到存储过程 '%1'").arg(name));

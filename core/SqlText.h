@@ -45,6 +45,14 @@ inline constexpr char16_t SubmitExam[] = u"EXEC P_SUBMIT_EXAM {ExamID}";
 inline constexpr char16_t QuestionRow[] = u"SELECT * FROM T_QUESTION WHERE F_QUESTION_ID={QuestionID}";
 inline constexpr char16_t CorrectKinds[] = u"SELECT * FROM T_DICT_CORRECT ";
 inline constexpr char16_t CorrectInsert[] = u"INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES({QuestionID},'{Title}','{Info}',{UserID})";
+// The pages of the main window: a user's exams, collected questions, practices
+// without a paper, and the subject's course videos.
+inline constexpr char16_t UserExams[] = u"SELECT * FROM V_USER_EXAM WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_EXAM_ID DESC";
+inline constexpr char16_t DeleteExam[] = u"EXEC P_DELETE_EXAM {ExamID},{UserID}";
+inline constexpr char16_t UserCollects[] = u"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID={SubjectID} AND F_USER_ID={UserID} ORDER BY F_COLLECT_ID";
+inline constexpr char16_t CreateCollectExam[] = u"EXEC P_CREATE_COLLECT_EXAM {SubjectID},{UserID}";
+inline constexpr char16_t CreateWrongExam[] = u"EXEC P_CREATE_WRONG_EXAM {SubjectID},{UserID}";
+inline constexpr char16_t VideoCourses[] = u"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_VIDEO_INDEX";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

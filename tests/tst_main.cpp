@@ -211,14 +211,19 @@ void TestMain::paperLists()
     QCOMPARE(lv2->topLevelItem(0)->text(3), QStringLiteral("60.5"));
     QCOMPARE(lv2->topLevelItem(0)->text(4), QStringLiteral("90分钟"));
     QCOMPARE(lv2->topLevelItem(0)->data(0, TFrmMain::PaperIdRole).toString(), QStringLiteral("9"));
-    // Pages 3 to 5 come up empty and run nothing.
+    // Pages 3 to 5 list the subject's collected questions, exams and videos:
+    // none in this bank.
     m_bank->Statements.clear();
     w->btn3Click();
     w->btn4Click();
     w->btn5Click();
     QCOMPARE(get<QTabWidget>(w.get(), "PGMain")->currentIndex(), 4);
-    QVERIFY(m_bank->Statements.isEmpty());
+    QCOMPARE(m_bank->Statements, (QStringList{"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID=11 AND F_USER_ID=1 ORDER BY F_COLLECT_ID",
+                                              "SELECT * FROM V_USER_EXAM WHERE F_USER_ID=1 AND F_SUBJECT_ID=11 ORDER BY F_EXAM_ID DESC",
+                                              "SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID=11 ORDER BY F_VIDEO_INDEX"}));
     QCOMPARE(get<QTreeWidget>(w.get(), "Lv3")->topLevelItemCount(), 0);
+    QCOMPARE(get<QTreeWidget>(w.get(), "Lv4")->topLevelItemCount(), 0);
+    QCOMPARE(get<QTreeWidget>(w.get(), "Lv5")->topLevelItemCount(), 0);
     QCOMPARE(get<QTreeWidget>(w.get(), "Lv4")->columnCount(), 6);
 }
 

@@ -1,0 +1,88 @@
+#include "PageLogic.h"
+
+#include "DbQuery.h"
+
+#include <QRegularExpression>
+
+namespace PageLogic {
+
+QString ExamName(int kind, const QString& paperName)
+{
+    switch (kind) {
+    case CollectPractice:
+        return QStringLiteral("收藏练习");
+    case WrongPractice:
+        return QStringLiteral("错题练习");
+    default:
+        return paperName;
+    }
+}
+
+QString StartTimeText(const QString& stored)
+{
+    static const QRegularExpression stamp(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}))"));
+    const QRegularExpressionMatch m = stamp.match(stored.trimmed());
+    return m.hasMatch() ? m.captured(1) + QLatin1Char(' ') + m.captured(2) : stored;
+}
+
+QString UsedTimeText(const QString& storedSeconds)
+{
+    bool ok = false;
+    const qint64 seconds = storedSeconds.trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ScoreText(bool submitted, double score, double paperScore, int answered, int count)
+{
+    if (submitted)
+        return FormatNumber(score) + QLatin1Char('/') + FormatNumber(paperScore);
+    return QStringLiteral("%1/%2题已答").arg(answered).arg(count);
+}
+
+QString StatusText(bool submitted, double score, std::optional<double> passScore)
+{
+    if (!submitted)
+        return QStringLiteral("未交卷");
+    if (!passScore)
+        return QStringLiteral("已交卷");
+    return score >= *passScore ? QStringLiteral("通过") : QStringLiteral("未通过");
+}
+
+QString PracticeCaption(const QString& subjectName, int kind, int count)
+{
+    return QStringLiteral("%1--%2   试题数量：%3题").arg(subjectName, ExamName(kind, QString())).arg(count);
+}
+
+QString QuestionTypeText(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("单选题");
+    case 2:
+        return QStringLiteral("多选题");
+    case 3:
+        return QStringLiteral("判断题");
+    case 4:
+        return QStringLiteral("Office操作题");
+    default:
+        return QString();
+    }
+}
+
+QString OneLine(const QString& text, int maxChars)
+{
+    const QString line = text.simplified();
+    if (line.size() <= maxChars)
+        return line;
+    qsizetype keep = qMax(0, maxChars - 1);
+    if (keep > 0 && line.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return line.left(keep) + QStringLiteral("…");
+}
+
+} // namespace PageLogic

@@ -1,0 +1,37 @@
+#pragma once
+// The texts of the main window's pages that are not about widgets: the rows of
+// a user's exams and of the collected questions, and the caption of an exam
+// opened again from them.
+
+#include <QString>
+
+#include <optional>
+
+namespace PageLogic {
+
+// Exam kinds: a paper, a practice of collected questions, of wrong answers.
+enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2 };
+
+// "试卷名称" of an exam row: the paper's name, or the practice's name.
+QString ExamName(int kind, const QString& paperName);
+// "开始时间": a stored time ("yyyy-MM-ddThh:mm:ss", with a blank, with
+// milliseconds) as "yyyy-MM-dd hh:mm"; other text as it is.
+QString StartTimeText(const QString& stored);
+// "用时": seconds as "hh:mm:ss" (hours not wrapped); empty when none are stored.
+QString UsedTimeText(const QString& storedSeconds);
+// "得分": "{score}/{paperScore}" once submitted, else "{answered}/{count}题已答".
+QString ScoreText(bool submitted, double score, double paperScore, int answered, int count);
+// "状态": "未交卷" before submission; then "通过" or "未通过" against the
+// paper's pass line, or "已交卷" where there is none (a practice has no paper).
+QString StatusText(bool submitted, double score, std::optional<double> passScore);
+
+// The caption of a practice: "{SubjectName}--收藏练习   试题数量：{n}题".
+QString PracticeCaption(const QString& subjectName, int kind, int count);
+
+// "题型" of a question type; empty for an unknown type.
+QString QuestionTypeText(int type);
+// A stem on one line: runs of white space become one blank; longer than
+// maxChars, it is cut and ends in "…".
+QString OneLine(const QString& text, int maxChars);
+
+} // namespace PageLogic
