@@ -283,7 +283,9 @@ void TestFaults::secondProcessWrites()
                  qPrintable(error));
         QVERIFY2(Dm->OpenQuery(q, SqlText::Build(SqlText::CreateExam, {{u"PaperID", 5}, {u"UserID", 7}}), &error), qPrintable(error));
         ++clientStatements;
-        QCoreApplication::processEvents();
+        // A person moves a few times a second at most; a loop that writes
+        // without a pause would only measure SQLite's unfair lock retries.
+        QTest::qWait(5);
     }
     tksql.waitForFinished();
     QVERIFY2(tksqlFailure.isEmpty(), qPrintable(tksqlFailure));
