@@ -174,6 +174,8 @@ private slots:
     void statements();
     void createExamAndSheet_data();
     void createExamAndSheet();
+    void submitExam_data();
+    void submitExam();
     void numbersAndNulls_data();
     void numbersAndNulls();
     void textsRoundTrip_data();
@@ -365,6 +367,46 @@ void TestMssql::createExamAndSheet()
     TQuery q;
     QVERIFY(b->Dm->ExecQuery(q, Build(CreateExam, {{u"PaperID", 5}, {u"UserID", 7}})));
     QCOMPARE(b->Column(QStringLiteral("SELECT COUNT(*) AS N FROM T_EXAM"), QStringLiteral("N")), QStringList{"2"});
+}
+
+void TestMssql::submitExam_data()
+{
+    addEngines("paper 5: right, wrong, not answered");
+}
+
+void TestMssql::submitExam()
+{
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    TQuery exam;
+    QVERIFY(b->Dm->OpenQuery(exam, Build(CreateExam, {{u"PaperID", 5}, {u"UserID", 7}})));
+    const int examId = exam.AsInteger(QStringLiteral("F_EXAM_ID"));
+    TQuery sheet;
+    QVERIFY(b->Dm->OpenQuery(sheet, Build(AnswerSheet, {{u"ExamID", examId}})));
+    QCOMPARE(sheet.RecordCount(), 3);
+    QVector<int> answers;
+    for (sheet.First(); !sheet.Eof(); sheet.Next())
+        answers << sheet.AsInteger(QStringLiteral("F_ANSWER_ID"));
+    // 300 right (2 points), 100 a partial multiple choice (wrong), 200 not answered.
+    QVERIFY(b->Exec(Build(UpdateAnswer, {{u"Score", 2.0}, {u"Status", 1}, {u"Mark", 0}, {u"Answer", u"A"}, {u"AnswerID", answers.at(0)}})));
+    QVERIFY(b->Exec(Build(UpdateAnswer, {{u"Score", 0.0}, {u"Status", 1}, {u"Mark", 1}, {u"Answer", u"A"}, {u"AnswerID", answers.at(1)}})));
+    QVERIFY(b->Exec(Build(StoreUsedSeconds, {{u"Seconds", 75}, {u"ExamID", examId}})));
+    const QStringList expected{"2", "20", "12", "3", "2", "1", "1", "1", "0", "75"};
+    for (int call = 0; call < 2; ++call) {
+        // The second call returns the same row and changes nothing.
+        TQuery result;
+        QVERIFY(b->Dm->OpenQuery(result, Build(SubmitExam, {{u"ExamID", examId}})));
+        QCOMPARE(result.RecordCount(), 1);
+        QStringList row;
+        for (const char* c : {"F_TOTAL_SCORE", "F_PAPER_SCORE", "F_PASS_SCORE", "F_QUESTION_COUNT", "F_ANSWERED", "F_RIGHT",
+                              "F_WRONG", "F_UNANSWERED", "F_OFFICE", "F_USED_SECONDS"})
+            row << result.AsString(QString::fromLatin1(c));
+        QCOMPARE(row, expected);
+        QCOMPARE(b->Column(Build(AnswerSheet, {{u"ExamID", examId}}), QStringLiteral("F_COMPLETE_FLAG")), (QStringList{"1", "1", "1"}));
+        QCOMPARE(b->Column(Build(AnswerSheet, {{u"ExamID", examId}}), QStringLiteral("F_JUGE_FLAG")), (QStringList{"1", "1", "1"}));
+        QCOMPARE(b->Column(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", 7}}), QStringLiteral("F_USED_SECONDS")),
+                 QStringList{"75"});
+    }
 }
 
 void TestMssql::numbersAndNulls_data()

@@ -80,6 +80,7 @@ private slots:
     void submittedExamOpensInReview();
     void redClockAfterTheEnd();
     void submittingTwice();
+    void practiceWithoutPaper();
     void upgradeKeepsEveryRow();
 
 private:
@@ -445,6 +446,31 @@ void TestSubmit::submittingTwice()
     TQuery none;
     QVERIFY(Dm->OpenQuery(none, QStringLiteral("EXEC P_SUBMIT_EXAM 999")));
     QCOMPARE(none.RecordCount(), 0);
+}
+
+void TestSubmit::practiceWithoutPaper()
+{
+    // A practice of collected questions: an exam with no paper behind it.
+    m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM (F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME) VALUES (40,0,7,'2026-12-11T08:00:00')"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM_ANSWER (F_ANSWER_ID,F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES (401,40,301,1),(402,40,302,2)"));
+    TFrmExam w;
+    QVERIFY(w.OpenExistingExam(40, QStringLiteral("一级MS--收藏练习   试题数量：2题"), 0));
+    QCOMPARE(get<QLabel>(&w, "LTime")->text(), QStringLiteral("0:00:00"));
+    Clock::Advance(9000);
+    w.tmr1Timer();
+    QCOMPARE(get<QLabel>(&w, "LTime")->text(), QStringLiteral("00:00:09"));
+    get<TOptionBox>(&w, "CKB")->click();
+    m_boxes->Answers = {true};
+    w.BtnCompleteClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("交卷"), QStringLiteral("您还有1道题未作答，确定要交卷吗？"), TBsDlg::Icon::Question}}));
+    // Scored against its questions, with no pass mark to pass or fail.
+    QCOMPARE(m_result.value(QStringLiteral("LBPaperName")), QStringLiteral("一级MS--收藏练习   试题数量：2题"));
+    QCOMPARE(m_result.value(QStringLiteral("LBScore")), QStringLiteral("得分：2分 / 总分：3.5分"));
+    QCOMPARE(m_result.value(QStringLiteral("LBPass")), QStringLiteral("<hidden>"));
+    QCOMPARE(m_result.value(QStringLiteral("LBOffice")), QStringLiteral("<hidden>"));
+    QCOMPARE(m_result.value(QStringLiteral("LBTime")), QStringLiteral("用时：00:00:09"));
+    QVERIFY(w.ReviewMode());
+    QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--收藏练习   试题数量：2题  [已交卷]"));
 }
 
 void TestSubmit::upgradeKeepsEveryRow()

@@ -329,6 +329,10 @@ class Bank:
                 if values is None or len(values) != 2 or not all(isinstance(v, int) for v in values):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
                 tokens = self.create_exam(*values)
+            elif name.upper() == 'P_SUBMIT_EXAM':
+                if values is None or len(values) != 1 or not isinstance(values[0], int):
+                    raise SqlError(8114, 'Error converting data type varchar to int.')
+                tokens = self.submit_exam(values[0])
             elif name.upper() == 'P_USERLOGIN':
                 if values is None or len(values) != 2 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
@@ -354,6 +358,40 @@ class Bank:
                         'ORDER BY F_QUESTION_INDEX,F_QUESTION_ID', (exam, paper))
         self.db.execute('COMMIT')
         return result_set(['F_EXAM_ID'], [(exam,)]) + done(0xFF, DONE_MORE | DONE_COUNT, 1)
+
+    # The result row of P_SUBMIT_EXAM (TKDB.sql), in this bank's dialect.
+    SUBMIT_RESULT = (
+        'SELECT e.F_TOTAL_SCORE, IFNULL(p.F_PAPER_SCORE, s.F_SUM_SCORE) AS F_PAPER_SCORE, p.F_PASS_SCORE,'
+        ' s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS'
+        ' FROM T_EXAM e LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID'
+        ' JOIN (SELECT COUNT(*) AS F_QUESTION_COUNT,'
+        '  IFNULL(SUM(CASE WHEN a.F_ANSWER_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,'
+        '  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1'
+        '   AND IFNULL(a.F_USER_SCORE,0) >= IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_RIGHT,'
+        '  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1'
+        '   AND IFNULL(a.F_USER_SCORE,0) < IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_WRONG,'
+        '  IFNULL(SUM(CASE WHEN IFNULL(a.F_ANSWER_STATUS,0) <> 1 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,'
+        '  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,'
+        '  IFNULL(SUM(q.F_SCORE), 0) AS F_SUM_SCORE'
+        '  FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID WHERE a.F_EXAM_ID = ?) s'
+        ' WHERE e.F_EXAM_ID = ?')
+
+    def submit_exam(self, exam):
+        # As on the server: one transaction; an exam submitted before keeps its
+        # finish time and total, and the same row comes back.
+        self.db.execute('BEGIN')
+        row = self.db.execute('SELECT F_END_TIME FROM T_EXAM WHERE F_EXAM_ID=?', (exam,)).fetchone()
+        if row is not None and row[0] is None:
+            self.db.execute('UPDATE T_EXAM_ANSWER SET F_COMPLETE_FLAG=1,F_JUGE_FLAG=1 WHERE F_EXAM_ID=?', (exam,))
+            self.db.execute('UPDATE T_EXAM SET F_END_TIME=?,F_USED_SECONDS=IFNULL(F_USED_SECONDS,0),'
+                            'F_TOTAL_SCORE=(SELECT IFNULL(SUM(F_USER_SCORE),0) FROM T_EXAM_ANSWER WHERE F_EXAM_ID=?) '
+                            'WHERE F_EXAM_ID=?',
+                            (datetime.datetime.now().strftime('%Y-%m-%d %H:%M:%S'), exam, exam))
+        cur = self.db.execute(self.SUBMIT_RESULT, (exam, exam))
+        names = [d[0] for d in cur.description]
+        rows = cur.fetchall()
+        self.db.execute('COMMIT')
+        return result_set(names, rows) + done(0xFF, DONE_MORE | DONE_COUNT, len(rows))
 
     def user_login(self, user, login_token):
         self.db.execute('INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)',
