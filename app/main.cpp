@@ -10,6 +10,6 @@ int main(int argc, char** argv)
     PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yanqiao"));
-    QApplication::setApplicationDisplayName(QStringLiteral("砚桥题库"));
+    // No display name: the platform would append it to every window title.
     return RunEntrySequence(app);
 }

@@ -5,6 +5,7 @@
 #include "DbQuery.h"
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
+#include "FormKeys.h"
 #include "ProgramFolder.h"
 #include "LabelPictures.h"
 #include "SqlText.h"
@@ -118,6 +119,7 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->BtnUserDir->hide();
     ui->BtnMaterialDir->hide();
     ui->BtnReAnswer->hide();
+    KeepOpenOnEscape(this); // Esc would end the practice
 
     // The largest size is the screen's work area, also when maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -150,8 +152,10 @@ void TFrmExam::changeEvent(QEvent* event)
 
 void TFrmExam::FormActivate()
 {
-    if (const QScreen* s = screen())
-        setGeometry(s->availableGeometry());
+    // Maximised by the window manager, so the frame and title bar are inside
+    // the work area too; a restored window fills it again when activated.
+    if (!(windowState() & Qt::WindowMaximized))
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
 int TFrmExam::selectedIndex() const

@@ -97,7 +97,6 @@ private slots:
     void clockRunsFromStart();
     void holdingNextOnSlowServer();
     void sheetIconsCrispAndDistinct();
-    void activationFillsTheWorkArea();
     void bankTextShownAsIs_data();
     void bankTextShownAsIs();
     void reportStoresTheCategoryAsShown();
@@ -110,6 +109,8 @@ private slots:
     void openExistingExam_data();
     void openExistingExam();
     void openExistingExamFailures();
+    void activationMaximises();
+    void escapeKeepsTheExamOpen();
 
 private:
     std::unique_ptr<TFrmExam> open(int paper);
@@ -640,17 +641,32 @@ void TestExam::sheetIconsCrispAndDistinct()
     QCOMPARE(seen.size(), 6);
 }
 
-void TestExam::activationFillsTheWorkArea()
+void TestExam::activationMaximises()
 {
+    // Where the frame lands is the window manager's part: tst_desktop looks at it under one.
     auto w = open(5);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->showNormal();
     w->setGeometry(40, 40, 500, 400);
+    QVERIFY(!w->isMaximized());
     QEvent activation(QEvent::ActivationChange);
     w->activateWindow();
     QTRY_VERIFY(w->isActiveWindow());
     QApplication::sendEvent(w.get(), &activation);
-    QCOMPARE(w->geometry(), w->screen()->availableGeometry());
+    QTRY_VERIFY(w->isMaximized());
+    w->hide();
+}
+
+void TestExam::escapeKeepsTheExamOpen()
+{
+    auto w = open(5);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QVERIFY(m_boxes->Boxes.isEmpty());
     w->hide();
 }
 
