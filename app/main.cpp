@@ -9,7 +9,6 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yanqiao"));
-    // No display name: the platform would append it to every window title.
+    NameApplication();
     return RunEntrySequence(app);
 }
