@@ -16,6 +16,7 @@
 #include "explain/UnExplane.h"
 #include "Modal.h"
 #include "TestHooks.h"
+#include "UnPictureView.h"
 #include "ui_UnExam.h"
 
 #include <QButtonGroup>
@@ -120,6 +121,7 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->BtnMaterialDir->hide();
     ui->BtnReAnswer->hide();
     KeepOpenOnEscape(this); // Esc would end the practice
+    connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
 
     // The largest size is the screen's work area, also when maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -10,6 +10,12 @@
 #include "exam/UnExam.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
+#include "TestHooks.h"
+#include "UnPictureView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWheelEvent>
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -88,6 +94,10 @@ private slots:
     void choiceDisplay();
     void picturesPlaced();
     void pictureClicksActLikeBoxes();
+    void pictureZoomArithmetic_data();
+    void pictureZoomArithmetic();
+    void picturesOpenLarge();
+    void pictureViewZoomsAndFits();
     void wheelAndResize();
     void marks();
     void favourites();
@@ -446,6 +456,101 @@ void TestExam::pictureClicksActLikeBoxes()
     w->ImgClick(0);
     QVERIFY(!get<TOptionBox>(w.get(), "CKA")->isChecked());
     QVERIFY(get<TOptionBox>(w.get(), "CKC")->isChecked());
+}
+
+void TestExam::pictureZoomArithmetic_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("wheel up one notch") << "wheel" << 1.0 << 120 << QSize() << QSize() << 1.25;
+    QTest::newRow("wheel down one notch") << "wheel" << 1.0 << -120 << QSize() << QSize() << 0.8;
+    QTest::newRow("wheel up two notches") << "wheel" << 1.0 << 240 << QSize() << QSize() << 1.5625;
+    QTest::newRow("wheel stops at the largest") << "wheel" << 7.9 << 120 << QSize() << QSize() << 8.0;
+    QTest::newRow("wheel stops at the smallest") << "wheel" << 0.11 << -120 << QSize() << QSize() << 0.1;
+    QTest::newRow("fit: wide picture") << "fit" << 0.0 << 0 << QSize(2000, 500) << QSize(1000, 1000) << 0.5;
+    QTest::newRow("fit: tall picture") << "fit" << 0.0 << 0 << QSize(400, 4000) << QSize(1000, 1000) << 0.25;
+    QTest::newRow("fit: small picture stays full size") << "fit" << 0.0 << 0 << QSize(100, 100) << QSize(1000, 1000) << 1.0;
+    QTest::newRow("fit: no picture") << "fit" << 0.0 << 0 << QSize() << QSize(1000, 1000) << 1.0;
+}
+
+void TestExam::pictureZoomArithmetic()
+{
+    QFETCH(QString, op);
+    QFETCH(double, zoom);
+    QFETCH(int, arg);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(double, expected);
+    const double got = op == QLatin1String("wheel") ? PictureZoom::AfterWheel(zoom, arg) : PictureZoom::Fit(picture, area);
+    QVERIFY2(qAbs(got - expected) < 1e-9, qPrintable(QString::number(got)));
+}
+
+void TestExam::picturesOpenLarge()
+{
+    m_server->Put(QStringLiteral("t.png"), TestPicture("PNG", 1600, 1200, Qt::red));
+    m_server->Put(QStringLiteral("a.png"), TestPicture("PNG", 40, 60, Qt::blue));
+    m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='t.png', F_OPTION_IMG='a.png' WHERE F_QUESTION_ID=301"));
+    QVector<QSize> shown;
+    TestHooks::ModalWindow.Set([&](QDialog* d) {
+        auto* view = qobject_cast<TFrmPictureView*>(d);
+        if (view && view->windowTitle() == QStringLiteral("查看大图") && view->Zoom() == 1.0)
+            shown << get<QLabel>(view, "ImgPicture")->size();
+        return 0;
+    });
+    auto w = open(5);
+    // The title picture opens on a click.
+    emit get<TImage>(w.get(), "ImgTitle")->clicked();
+    QCOMPARE(shown, QVector<QSize>{QSize(1600, 1200)});
+    // An option picture opens from its menu; a click still ticks the option.
+    auto* imgA = get<TImage>(w.get(), "ImgA");
+    emit imgA->clicked();
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
+    QCOMPARE(shown.size(), 1);
+    auto menu = imgA->MakeContextMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("查看大图"));
+    menu->actions().first()->trigger();
+    QCOMPARE(shown, (QVector<QSize>{QSize(1600, 1200), QSize(40, 60)}));
+    // Without a picture there is nothing to open.
+    QVERIFY(!get<TImage>(w.get(), "ImgB")->MakeContextMenu());
+    TestHooks::ModalWindow.Set({});
+}
+
+void TestExam::pictureViewZoomsAndFits()
+{
+    QPixmap picture(1600, 1200);
+    picture.fill(Qt::darkGreen);
+    TFrmPictureView view(picture);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* scroll = get<QScrollArea>(&view, "ScrPicture");
+    auto* image = get<QLabel>(&view, "ImgPicture");
+    QCOMPARE(image->size(), QSize(1600, 1200));
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0); // full size scrolls
+    // A wheel without Ctrl scrolls; with Ctrl it zooms.
+    QWheelEvent plain(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &plain);
+    QCOMPARE(view.Zoom(), 1.0);
+    QWheelEvent ctrl(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &ctrl);
+    QCOMPARE(view.Zoom(), 0.8);
+    QCOMPARE(image->size(), QSize(1280, 960));
+    get<QPushButton>(&view, "BtnFit")->click();
+    const QSize area = scroll->viewport()->size();
+    QVERIFY(image->width() <= area.width() && image->height() <= area.height());
+    QVERIFY(image->width() == area.width() || image->height() == area.height() || qAbs(image->width() - area.width()) <= 1
+            || qAbs(image->height() - area.height()) <= 1);
+    QCOMPARE(get<QLabel>(&view, "LBZoom")->text(), QStringLiteral("%1%").arg(qRound(view.Zoom() * 100)));
+    get<QPushButton>(&view, "BtnActual")->click();
+    QCOMPARE(image->size(), QSize(1600, 1200));
 }
 
 void TestExam::wheelAndResize()
