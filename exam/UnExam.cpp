@@ -3,6 +3,7 @@
 #include "BsDlg.h"
 #include "Clock.h"
 #include "DbQuery.h"
+#include "ExamKeys.h"
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
 #include "FormKeys.h"
@@ -122,6 +123,7 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->BtnReAnswer->hide();
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
+    InstallExamKeys(this);
 
     // The largest size is the screen's work area, also when maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -585,6 +587,21 @@ void TFrmExam::BtnPreClick()
     if (ui->Lv1->count() == 0 || index <= 0)
         return;
     moveTo(index - 1);
+}
+
+void TFrmExam::KeyHomePress()
+{
+    const TBusyGuard busy(*this);
+    if (busy && selectedIndex() > 0)
+        moveTo(0);
+}
+
+void TFrmExam::KeyEndPress()
+{
+    const TBusyGuard busy(*this);
+    const int index = selectedIndex();
+    if (busy && index >= 0 && index < ui->Lv1->count() - 1)
+        moveTo(ui->Lv1->count() - 1);
 }
 
 void TFrmExam::tmr1Timer()

@@ -7,6 +7,7 @@
 #include "FileServer.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
+#include "exam/ExamKeys.h"
 #include "exam/UnExam.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
@@ -119,6 +120,10 @@ private slots:
     void openExistingExam_data();
     void openExistingExam();
     void openExistingExamFailures();
+    void examKeyMapping_data();
+    void examKeyMapping();
+    void keysAnswerAsClicks();
+    void keysFirstLastMarkCollect();
     void activationMaximises();
     void escapeKeepsTheExamOpen();
 
@@ -744,6 +749,100 @@ void TestExam::sheetIconsCrispAndDistinct()
         seen.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
     }
     QCOMPARE(seen.size(), 6);
+}
+
+void TestExam::examKeyMapping_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("option");
+    QTest::newRow("A") << int(Qt::Key_A) << int(ExamKeyAction::Tick) << 0;
+    QTest::newRow("F") << int(Qt::Key_F) << int(ExamKeyAction::Tick) << 5;
+    QTest::newRow("G: no seventh option") << int(Qt::Key_G) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("1") << int(Qt::Key_1) << int(ExamKeyAction::Tick) << 0;
+    QTest::newRow("6") << int(Qt::Key_6) << int(ExamKeyAction::Tick) << 5;
+    QTest::newRow("7") << int(Qt::Key_7) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("0") << int(Qt::Key_0) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("left") << int(Qt::Key_Left) << int(ExamKeyAction::Previous) << -1;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << int(ExamKeyAction::Previous) << -1;
+    QTest::newRow("right") << int(Qt::Key_Right) << int(ExamKeyAction::Next) << -1;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(ExamKeyAction::Next) << -1;
+    QTest::newRow("home") << int(Qt::Key_Home) << int(ExamKeyAction::First) << -1;
+    QTest::newRow("end") << int(Qt::Key_End) << int(ExamKeyAction::Last) << -1;
+    QTest::newRow("M") << int(Qt::Key_M) << int(ExamKeyAction::Mark) << -1;
+    QTest::newRow("S") << int(Qt::Key_S) << int(ExamKeyAction::Collect) << -1;
+    QTest::newRow("up: the sheet's own") << int(Qt::Key_Up) << int(ExamKeyAction::None) << -1;
+}
+
+void TestExam::examKeyMapping()
+{
+    QFETCH(int, key);
+    QFETCH(int, action);
+    QFETCH(int, option);
+    QCOMPARE(ExamKeyFor(key), (TExamKey{ExamKeyAction(action), option}));
+}
+
+void TestExam::keysAnswerAsClicks()
+{
+    // The walk of movesStoreExactUpdates, by keyboard: the same statements.
+    auto w = open(5);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    sheet(w.get())->setFocus(); // keys work wherever the focus is in the window
+    m_bank->Statements.clear();
+    QTest::keyClick(w.get(), Qt::Key_B);
+    QTest::keyClick(w.get(), Qt::Key_Right);
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QTest::keyClick(w.get(), Qt::Key_3);
+    QTest::keyClick(w.get(), Qt::Key_PageDown);
+    QTest::keyClick(w.get(), Qt::Key_E); // a true/false question has no option E
+    QTest::keyClick(w.get(), Qt::Key_2);
+    QTest::keyClick(w.get(), Qt::Key_Left);
+    QCOMPARE(updates(), (QStringList{
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=2,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=1",
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=1.5,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='A|C' WHERE F_ANSWER_ID=2",
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=3",
+    }));
+    QCOMPARE(m_bank->Statements.size(), 9);
+    QCOMPARE(w->CurItemIndex(), 1);
+    // A multiple-choice key toggles, as a click does.
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QVERIFY(!get<TOptionBox>(w.get(), "CKA")->isChecked());
+    // Keys with a modifier are not answers.
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!get<TOptionBox>(w.get(), "CKA")->isChecked());
+    w->hide();
+}
+
+void TestExam::keysFirstLastMarkCollect()
+{
+    auto w = open(5);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_Home); // already first: nothing happens
+    QCOMPARE(w->CurItemIndex(), 0);
+    QTest::keyClick(w.get(), Qt::Key_End);
+    QCOMPARE(w->CurItemIndex(), 3);
+    QVERIFY(!get<QPushButton>(w.get(), "BtnNext")->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_Right); // already last
+    QCOMPARE(w->CurItemIndex(), 3);
+    QTest::keyClick(w.get(), Qt::Key_Home);
+    QCOMPARE(w->CurItemIndex(), 0);
+    QVERIFY(!get<QPushButton>(w.get(), "BtnPre")->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_M);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("标记成功！"), TBsDlg::Icon::Information}}));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnMark")->text(), QStringLiteral("已标记"));
+    QTest::keyClick(w.get(), Qt::Key_S);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("收藏成功！"), TBsDlg::Icon::Information}}));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnCollect")->text(), QStringLiteral("已收藏"));
+    // The keys are in the tooltips.
+    QVERIFY(get<QPushButton>(w.get(), "BtnNext")->toolTip().contains(QLatin1String("PageDown")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnPre")->toolTip().contains(QLatin1String("PageUp")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnMark")->toolTip().contains(QLatin1String("M")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnCollect")->toolTip().contains(QLatin1String("S")));
+    QVERIFY(get<TOptionBox>(w.get(), "CKC")->toolTip().contains(QLatin1String("3")));
+    w->hide();
 }
 
 void TestExam::activationMaximises()
