@@ -4,6 +4,7 @@
 
 #include "ProcessSetup.h"
 #include "TestSupport.h"
+#include "UnPictureView.h"
 #include "accounts/UnRegUser.h"
 #include "accounts/UnResetPwd.h"
 #include "accounts/UnUserLogin.h"
@@ -56,6 +57,8 @@ private slots:
     void cleanup();
     void titlesAreExact_data();
     void titlesAreExact();
+    void escapeClosesOnlySecondaryWindows_data();
+    void escapeClosesOnlySecondaryWindows();
     void examFrameFillsTheWorkArea();
     void maximisedMainWindowStaysOnScreen();
 
@@ -104,6 +107,11 @@ std::unique_ptr<QWidget> TestDesktop::window(const QString& kind)
         return std::make_unique<TFrmExplan>();
     if (kind == QLatin1String("error report"))
         return std::make_unique<TFrmCorrect>();
+    if (kind == QLatin1String("picture view")) {
+        QPixmap picture(300, 200);
+        picture.fill(Qt::darkCyan);
+        return std::make_unique<TFrmPictureView>(picture);
+    }
     auto exam = std::make_unique<TFrmExam>();
     exam->PaperID = 5;
     exam->StartExam();
@@ -136,6 +144,32 @@ void TestDesktop::titlesAreExact()
     QVERIFY(w->windowTitle().startsWith(title));
     QVERIFY(!w->windowTitle().isEmpty());
     QCOMPARE(x11Title(w.get()), w->windowTitle());
+}
+
+void TestDesktop::escapeClosesOnlySecondaryWindows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("login stays") << "login" << false;
+    QTest::newRow("exam stays") << "exam" << false;
+    QTest::newRow("registration closes") << "registration" << true;
+    QTest::newRow("reset closes") << "reset" << true;
+    QTest::newRow("subject closes") << "subject" << true;
+    QTest::newRow("explanation closes") << "explanation" << true;
+    QTest::newRow("error report closes") << "error report" << true;
+    QTest::newRow("picture view closes") << "picture view" << true;
+}
+
+void TestDesktop::escapeClosesOnlySecondaryWindows()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, closes);
+    auto w = window(kind);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(w->isVisible(), !closes);
 }
 
 void TestDesktop::examFrameFillsTheWorkArea()
