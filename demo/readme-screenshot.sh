@@ -2,7 +2,8 @@
 # Makes the README's picture of the exam window from the demo bank: a copy of
 # the built program folder, started under Xvfb and openbox (tests/wm), the
 # demo account logged in, the first topic paper of 计算机基础及MS Office应用
-# opened and one answer ticked by key, then the work area captured.
+# opened, the first question answered and the second shown by key, then the
+# work area captured.
 #   demo/readme-screenshot.sh [BUILD_DIR] [OUT.png]
 # Needs the packages of debian-packages-test.txt (xdotool, imagemagick).
 set -eu
@@ -34,6 +35,7 @@ xdotool mousemove --window \$main 300 152 click --repeat 2 --delay 80 1
 timeout 30 xdotool search --sync --name '试卷：' >/dev/null || fail "no exam window"
 sleep 2
 xdotool key b
+xdotool key Right
 xdotool mousemove 1279 799
 sleep 1
 import -window root -crop 1280x760+0+0 +repage "$work/shot.png"
