@@ -3,12 +3,14 @@
 # headless (./setup.sh test: the suite, then the suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer; ./setup.sh sanitize runs
 # only the second part). As root it first installs what is missing from
-# debian-packages.txt.
+# debian-packages.txt, and for the tests also from debian-packages-test.txt.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-mapfile -t packages < <(grep -v '^\s*#' debian-packages.txt | grep -v '^\s*$')
+lists=(debian-packages.txt)
+if [ "$mode" != run ]; then lists+=(debian-packages-test.txt); fi
+mapfile -t packages < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$')
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

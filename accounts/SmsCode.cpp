@@ -33,7 +33,7 @@ TSmsCode::TSmsCode(QWidget* window, QLineEdit* telNo, QLineEdit* code, QPushButt
 
 int TSmsCode::SenderTimeout() { return g_senderTimeout; }
 void TSmsCode::SetSenderTimeout(int msecs) { g_senderTimeout = msecs; }
-QString TSmsCode::SenderPath() { return ProgramFolder() + QStringLiteral("SMSMsg.exe"); }
+QString TSmsCode::SenderPath() { return ShippedFolder() + QStringLiteral("SMSMsg.exe"); }
 QString TSmsCode::ResultPath() { return ProgramFolder() + QStringLiteral("SMSRlt.dll"); }
 
 int TSmsCode::NewCode()
@@ -87,10 +87,10 @@ void TSmsCode::BtnSMSClick()
 bool TSmsCode::runSender()
 {
     // Started with an argument list, never through a shell; the wait is bounded.
+    // It inherits the client's current folder and environment.
     QProcess sender;
     sender.setProgram(SenderPath());
     sender.setArguments({QString::number(SmsCode), m_telNo->text()});
-    sender.setWorkingDirectory(ProgramFolder());
     sender.start();
     if (!sender.waitForStarted(5000))
         return false;

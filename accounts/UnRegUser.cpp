@@ -2,6 +2,7 @@
 
 #include "BsDlg.h"
 #include "DbQuery.h"
+#include "FormKeys.h"
 #include "Gbk.h"
 #include "SmsCode.h"
 #include "SqlText.h"
@@ -20,7 +21,8 @@ TFrmRegUser::TFrmRegUser(QWidget* parent) : QDialog(parent), ui(std::make_unique
     KeepInputRepresentable(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     Sms = new TSmsCode(this, ui->EdTelNO, ui->EdCode, ui->BtnSMS, TSmsCode::Rule::NotExactlyOneRow, kTaken);
-    ui->BtnSave->setAutoDefault(false);
+    InstallEnterKeys(this);
+    ui->EdTelNO->setFocus();
     connect(ui->BtnSave, &QPushButton::clicked, this, &TFrmRegUser::BtnSaveClick);
     connect(ui->bsSkinButton2, &QPushButton::clicked, this, &TFrmRegUser::bsSkinButton2Click);
 }

@@ -2,6 +2,7 @@
 
 #include "BsDlg.h"
 #include "DbQuery.h"
+#include "FormKeys.h"
 #include "Gbk.h"
 #include "SmsCode.h"
 #include "SqlText.h"
@@ -20,7 +21,8 @@ TFrmResetPwd::TFrmResetPwd(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     Sms = new TSmsCode(this, ui->EdTelNO, ui->EdCode, ui->BtnSMS, TSmsCode::Rule::ExactlyOneRow,
                        QStringLiteral("您好，未找到该手机号注册信息，请检查输入手机号是否正确！"));
-    ui->BtnSave->setAutoDefault(false);
+    InstallEnterKeys(this);
+    ui->EdTelNO->setFocus();
     connect(ui->CKPwd, &QRadioButton::clicked, this, &TFrmResetPwd::CKPwdClick);
     connect(ui->CKSms, &QRadioButton::clicked, this, &TFrmResetPwd::CKPwdClick);
     connect(ui->BtnSave, &QPushButton::clicked, this, &TFrmResetPwd::BtnSaveClick);

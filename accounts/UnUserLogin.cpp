@@ -2,6 +2,7 @@
 
 #include "BsDlg.h"
 #include "DbQuery.h"
+#include "FormKeys.h"
 #include "Modal.h"
 #include "Settings.h"
 #include "ShippedPicture.h"
@@ -13,7 +14,6 @@
 #include "UnResetPwd.h"
 #include "ui_UnUserLogin.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -34,11 +34,10 @@ TFrmUserLOgin::TFrmUserLOgin(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->LBtnRegUser, &QPushButton::clicked, this, &TFrmUserLOgin::LBtnRegUserClick);
     connect(ui->bsSkinLinkLabel1, &QPushButton::clicked, this, &TFrmUserLOgin::LBtnRegUserClick);
     connect(ui->LBtnResetUser, &QPushButton::clicked, this, &TFrmUserLOgin::LBtnResetUserClick);
-    ui->EdTelNoA->installEventFilter(this);
-    ui->EdPwd->installEventFilter(this);
-    // Enter belongs to the edits' own handlers, not to a default button.
-    ui->BtnLoginA->setDefault(false);
-    ui->BtnLoginA->setAutoDefault(false);
+    // Enter follows the chain written in the form; the form has no default button.
+    InstallEnterKeys(this);
+    // Esc here would end the program.
+    KeepOpenOnEscape(this);
     FormCreate();
     setFixedSize(sizeHint().expandedTo(QSize(400, 380)));
 }
@@ -61,6 +60,8 @@ void TFrmUserLOgin::FormCreate()
     Dm->SkinIndex = Settings::ReadSkin();
     Dm->ChangeSkin(Dm->SkinIndex);
     ui->PGMain->setCurrentIndex(0);
+    // Typing starts where the user left off: the password once the number is known.
+    (ui->EdTelNoA->text().isEmpty() ? ui->EdTelNoA : ui->EdPwd)->setFocus();
     LoadShippedPicture(ui->Image1, QStringLiteral("Images/Logo/logoEx.png"), QStringLiteral("Images/Logo/logoExDesc.png"));
     LoginTriesLeft = 3;
 }
@@ -159,17 +160,4 @@ void TFrmUserLOgin::LBtnResetUserClick()
 {
     TFrmResetPwd reset(this);
     ShowModal(&reset);
-}
-
-bool TFrmUserLOgin::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == ui->EdTelNoA && !ui->EdTelNoA->text().isEmpty())
-            ui->EdPwd->setFocus();
-        else if (enter && watched == ui->EdPwd && !ui->EdPwd->text().isEmpty())
-            BtnLoginAClick();
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -28,9 +28,6 @@ public:
     void LBtnRegUserClick();
     void LBtnResetUserClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FormCreate();
     bool loginSucceeded(class TQuery& row);

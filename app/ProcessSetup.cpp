@@ -24,3 +24,8 @@ void PrepareProcess()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
 }
+
+void NameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("yanqiao"));
+}

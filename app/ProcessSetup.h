@@ -4,3 +4,7 @@
 // refuses to start there otherwise; other users keep the sandbox). On Linux
 // videos play through the FFmpeg backend of the multimedia module.
 void PrepareProcess();
+
+// Names the application once it exists; the name picks the per-user folders.
+// No display name: the platform would append it to every window title.
+void NameApplication();

@@ -9,7 +9,6 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yanqiao"));
-    QApplication::setApplicationDisplayName(QStringLiteral("砚桥题库"));
+    NameApplication();
     return RunEntrySequence(app);
 }

@@ -39,11 +39,12 @@ bool save(const QImage& img, const QString& path)
     return ok;
 }
 
-QImage logo()
+// The program's mark: an ink stone under a bridge arch on a blue tile, drawn
+// in a 64-unit square scaled by `scale`.
+void drawMark(QPainter& p, qreal scale)
 {
-    QImage img(220, 64, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
+    p.save();
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, 56);
     g.setColorAt(0, QColor(0x3d, 0x8b, 0xe8));
@@ -51,13 +52,31 @@ QImage logo()
     p.setBrush(g);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(4, 4, 56, 56, 12, 12);
-    // An ink stone under a bridge arch.
     p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(14, 18, 36, 36, 20 * 16, 140 * 16);
     p.drawLine(12, 44, 52, 44);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(32, 44), 6, 3);
+    p.restore();
+}
+
+QImage programIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    drawMark(p, size / 64.0);
+    return img;
+}
+
+QImage logo()
+{
+    QImage img(220, 64, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawMark(p, 1.0);
     p.setPen(QColor(0x1b, 0x5a, 0xa8));
     p.setFont(font(28, true));
     p.drawText(QRect(68, 4, 150, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("砚桥题库"));
@@ -201,6 +220,8 @@ int main(int argc, char** argv)
     const QString fs = out.filePath(QStringLiteral("files/"));
     bool ok = true;
     ok &= save(logo(), out.filePath(QStringLiteral("logo.png")));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        ok &= save(programIcon(size), out.filePath(QStringLiteral("icons/%1x%1/yanqiao.png").arg(size)));
     ok &= save(phoneCode(), out.filePath(QStringLiteral("wxmpqr.jpg")));
     ok &= save(banner(1, QStringLiteral("全国计算机等级考试 备考季"), QStringLiteral("专题练习 + 模拟考试，一站式刷题"),
                       QColor(0x1b, 0x5a, 0xa8), QColor(0x3d, 0x9b, 0xe8)), out.filePath(QStringLiteral("banners/banner10.jpg")));

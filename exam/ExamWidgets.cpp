@@ -2,7 +2,10 @@
 
 #include "AnswerSheet.h"
 #include "DrawnIcon.h"
+#include "UnPictureView.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +76,21 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+std::unique_ptr<QMenu> TImage::MakeContextMenu()
+{
+    if (pixmap().isNull())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    connect(menu->addAction(QStringLiteral("查看大图")), &QAction::triggered, this, [this] { ShowPictureView(window(), this); });
+    return menu;
+}
+
+void TImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (auto menu = MakeContextMenu())
+        menu->exec(event->globalPos());
 }
 
 namespace SheetIcons {

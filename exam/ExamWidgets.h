@@ -1,11 +1,16 @@
 #pragma once
 // Controls of the exam window: the option box (radio or check mode, wrapped
-// caption), the picture that reports clicks, and the answer-sheet icons.
+// caption), the picture that reports clicks and opens a large view from its
+// context menu, and the answer-sheet icons.
 
 #include <QAbstractButton>
 #include <QIcon>
 #include <QLabel>
 #include <QVector>
+
+#include <memory>
+
+class QMenu;
 
 class TOptionBox : public QAbstractButton
 {
@@ -33,12 +38,16 @@ public:
     void Clear();
     // Sized to the picture, or 0 high without one.
     void FitToPicture();
+    // The context menu: "查看大图" opens the picture at full size. Null
+    // without a picture.
+    std::unique_ptr<QMenu> MakeContextMenu();
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 namespace SheetIcons {

@@ -3,8 +3,10 @@
 #include "BsDlg.h"
 #include "Clock.h"
 #include "DbQuery.h"
+#include "ExamKeys.h"
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
+#include "FormKeys.h"
 #include "ProgramFolder.h"
 #include "LabelPictures.h"
 #include "SqlText.h"
@@ -15,6 +17,7 @@
 #include "explain/UnExplane.h"
 #include "Modal.h"
 #include "TestHooks.h"
+#include "UnPictureView.h"
 #include "ui_UnExam.h"
 
 #include <QButtonGroup>
@@ -118,6 +121,9 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->BtnUserDir->hide();
     ui->BtnMaterialDir->hide();
     ui->BtnReAnswer->hide();
+    KeepOpenOnEscape(this); // Esc would end the practice
+    connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
+    InstallExamKeys(this);
 
     // The largest size is the screen's work area, also when maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -150,8 +156,10 @@ void TFrmExam::changeEvent(QEvent* event)
 
 void TFrmExam::FormActivate()
 {
-    if (const QScreen* s = screen())
-        setGeometry(s->availableGeometry());
+    // Maximised by the window manager, so the frame and title bar are inside
+    // the work area too; a restored window fills it again when activated.
+    if (!(windowState() & Qt::WindowMaximized))
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
 int TFrmExam::selectedIndex() const
@@ -579,6 +587,21 @@ void TFrmExam::BtnPreClick()
     if (ui->Lv1->count() == 0 || index <= 0)
         return;
     moveTo(index - 1);
+}
+
+void TFrmExam::KeyHomePress()
+{
+    const TBusyGuard busy(*this);
+    if (busy && selectedIndex() > 0)
+        moveTo(0);
+}
+
+void TFrmExam::KeyEndPress()
+{
+    const TBusyGuard busy(*this);
+    const int index = selectedIndex();
+    if (busy && index >= 0 && index < ui->Lv1->count() - 1)
+        moveTo(ui->Lv1->count() - 1);
 }
 
 void TFrmExam::tmr1Timer()

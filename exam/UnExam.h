@@ -89,6 +89,8 @@ public:
     void Lv1SelectItem();
     void BtnNextClick();
     void BtnPreClick();
+    void KeyHomePress(); // first question, as a click on its sheet item
+    void KeyEndPress();  // last question
     void tmr1Timer();
     void BtnMarkClick();
     void BtnCollectClick();

@@ -75,7 +75,8 @@ void installSender(Sender kind)
     QFile::remove(path);
     if (kind == Sender::Missing)
         return;
-    QByteArray script = "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> \"$(dirname \"$0\")/args.txt\"\n";
+    QByteArray script = "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> \"$(dirname \"$0\")/args.txt\"\n"
+                        "printf '%s|%s\\n' \"$(pwd)\" \"$YQ_SENDER_PROBE\" > \"$(dirname \"$0\")/env.txt\"\n";
     if (kind == Sender::WritesResult)
         script += "echo sent > \"$(dirname \"$0\")/SMSRlt.dll\"\n";
     if (kind == Sender::Hangs)
@@ -98,6 +99,8 @@ TBox warn(const QString& title, const QString& text) { return {title, text, TBsD
 
 } // namespace
 
+Q_DECLARE_METATYPE(TBox)
+
 class TestAccounts : public QObject
 {
     Q_OBJECT
@@ -111,6 +114,7 @@ private slots:
     void smsSenders_data();
     void smsSenders();
     void smsStaleResultNeverCounts();
+    void smsSenderInheritsFolderAndEnvironment();
     void smsCountdown();
     void smsCodeTestAndNewCode();
     void loginFreshStart();
@@ -123,6 +127,12 @@ private slots:
     void loginTwinRowsFail();
     void loginTokens();
     void loginEnterKeys();
+    void windowsOpenFocused_data();
+    void windowsOpenFocused();
+    void enterKeys_data();
+    void enterKeys();
+    void escapeKeys_data();
+    void escapeKeys();
     void smsLogin();
     void registrationChecks_data();
     void registrationChecks();
@@ -287,6 +297,20 @@ void TestAccounts::smsSenders()
     QCOMPARE(w.Sms->tmr1->isActive(), sent);
     if (Sender(sender) == Sender::Hangs)
         QVERIFY(!QFile::exists(TSmsCode::ResultPath()));
+}
+
+void TestAccounts::smsSenderInheritsFolderAndEnvironment()
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    qputenv("YQ_SENDER_PROBE", "inherited");
+    TFrmUserLOgin w;
+    requestCode(&w, w.Sms, QStringLiteral("13900000001"));
+    QDir::setCurrent(before);
+    qunsetenv("YQ_SENDER_PROBE");
+    QCOMPARE(QString::fromUtf8(ReadBytes(ProgramFolder() + QStringLiteral("env.txt"))).trimmed(),
+             QDir(elsewhere.path()).canonicalPath() + QStringLiteral("|inherited"));
 }
 
 void TestAccounts::smsStaleResultNeverCounts()
@@ -545,6 +569,119 @@ void TestAccounts::loginEnterKeys()
     QTest::keyClicks(edit(&w, "EdPwd"), QStringLiteral("secret1"));
     QTest::keyClick(edit(&w, "EdPwd"), Qt::Key_Return);
     QVERIFY(Dm->LoginOK);
+}
+
+namespace {
+enum class Window { Login, LoginSms, Registration, ResetByPassword, ResetBySms };
+
+std::unique_ptr<QDialog> openWindow(Window kind)
+{
+    std::unique_ptr<QDialog> w;
+    if (kind == Window::Login || kind == Window::LoginSms)
+        w = std::make_unique<TFrmUserLOgin>();
+    else if (kind == Window::Registration)
+        w = std::make_unique<TFrmRegUser>();
+    else
+        w = std::make_unique<TFrmResetPwd>();
+    if (kind == Window::LoginSms)
+        get<QTabWidget>(w.get(), "PGMain")->setCurrentIndex(1);
+    if (kind == Window::ResetBySms)
+        get<QRadioButton>(w.get(), "CKSms")->click();
+    w->show();
+    return w;
+}
+} // namespace
+
+void TestAccounts::windowsOpenFocused_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("remembered");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("login, nothing remembered") << int(Window::Login) << false << "EdTelNoA";
+    QTest::newRow("login, number remembered") << int(Window::Login) << true << "EdPwd";
+    QTest::newRow("registration") << int(Window::Registration) << false << "EdTelNO";
+    QTest::newRow("reset") << int(Window::ResetByPassword) << false << "EdTelNO";
+}
+
+void TestAccounts::windowsOpenFocused()
+{
+    QFETCH(int, window);
+    QFETCH(bool, remembered);
+    QFETCH(QString, focus);
+    if (remembered)
+        QVERIFY(Settings::WriteSavedLogin(true, QStringLiteral("13900000001"), QString(), nullptr));
+    auto w = openWindow(Window(window));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
+void TestAccounts::enterKeys_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QStringList>("chain");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<TBox>("confirmBox");
+    QTest::newRow("login, password page") << int(Window::Login) << QStringList{"EdTelNoA", "EdPwd"}
+        << QStringList{"13900000001", "wrong1"}
+        << info(QStringLiteral("登录"), QStringLiteral("您好，登录失败，请重新输入用户名和密码登录,您还有2次机会！"));
+    QTest::newRow("login, SMS page") << int(Window::LoginSms) << QStringList{"EdTelNO", "EdCode"}
+        << QStringList{"13900000001", "123456"} << warn(QStringLiteral("登录"), QStringLiteral("验证码不正确,请重新输入验证码！"));
+    QTest::newRow("registration") << int(Window::Registration) << QStringList{"EdTelNO", "EdCode", "EdPwd", "EdPwd2"}
+        << QStringList{"13900000002", "123456", "abcdef", "abcdef"}
+        << info(QStringLiteral("注册"), QStringLiteral("您好，验证码不正确，请重新输入验证码进行注册！"));
+    QTest::newRow("reset by old password") << int(Window::ResetByPassword) << QStringList{"EdTelNO", "EdOldPwd", "EdPwd", "EdPwd2"}
+        << QStringList{"13900000001", "wrong1", "abcdef", "abcdef"}
+        << info(QStringLiteral("重置密码"), QStringLiteral("您好，旧密码验证失败，请重新输入！"));
+    // The disabled old-password field is passed over.
+    QTest::newRow("reset by SMS") << int(Window::ResetBySms) << QStringList{"EdTelNO", "EdCode", "EdPwd", "EdPwd2"}
+        << QStringList{"13900000001", "123456", "abcdef", "abcdef"}
+        << info(QStringLiteral("重置密码"), QStringLiteral("您好，验证码不正确，请重新输入验证码！"));
+}
+
+void TestAccounts::enterKeys()
+{
+    QFETCH(int, window);
+    QFETCH(QStringList, chain);
+    QFETCH(QStringList, values);
+    QFETCH(TBox, confirmBox);
+    auto w = openWindow(Window(window));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (int i = 0; i < chain.size(); ++i) {
+        QLineEdit* field = get<QLineEdit>(w.get(), chain.at(i).toLatin1().constData());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return); // empty: nothing moves, nothing runs
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(m_boxes->Boxes.isEmpty());
+        QTest::keyClicks(field, values.at(i));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (i + 1 < chain.size())
+            QCOMPARE(QApplication::focusWidget()->objectName(), chain.at(i + 1));
+    }
+    // The last field confirms, once.
+    QCOMPARE(m_boxes->Take(), QVector<TBox>{confirmBox});
+    QVERIFY(w->isVisible());
+}
+
+void TestAccounts::escapeKeys_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("login stays") << int(Window::Login) << false;
+    QTest::newRow("registration closes") << int(Window::Registration) << true;
+    QTest::newRow("reset closes") << int(Window::ResetByPassword) << true;
+}
+
+void TestAccounts::escapeKeys()
+{
+    QFETCH(int, window);
+    QFETCH(bool, closes);
+    auto w = openWindow(Window(window));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(w->isVisible(), !closes);
+    if (closes)
+        QCOMPARE(w->result(), int(QDialog::Rejected));
 }
 
 void TestAccounts::smsLogin()
@@ -915,16 +1052,19 @@ void TestAccounts::entryEndsWithoutLogin()
 
 void TestAccounts::entryOpensMainAfterLogin()
 {
+    QString mainTitle;
     TestHooks::ModalWindow.Set([&](QDialog* d) {
         if (auto* login = qobject_cast<TFrmUserLOgin*>(d)) {
             login->findChild<QLineEdit*>(QStringLiteral("EdTelNoA"))->setText(QStringLiteral("13900000001"));
             login->findChild<QLineEdit*>(QStringLiteral("EdPwd"))->setText(QStringLiteral("secret1"));
             login->BtnLoginAClick();
             // Close the main window once the message loop runs.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [&mainTitle] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (w->objectName() == QLatin1String("FrmMain"))
+                    if (w->objectName() == QLatin1String("FrmMain") && w->isVisible()) {
+                        mainTitle = w->windowTitle();
                         w->close();
+                    }
                 }
             });
             return login->result();
@@ -933,6 +1073,7 @@ void TestAccounts::entryOpensMainAfterLogin()
     });
     m_bank->Module.reset();
     QCOMPARE(RunEntrySequence(*qobject_cast<QApplication*>(QCoreApplication::instance())), 0);
+    QCOMPARE(mainTitle, QStringLiteral("砚桥题库V1.0.0.1")); // the main window ran its loop
     // A second copy started meanwhile is refused with the system box.
     TSingleInstance holder(QStringLiteral("Designer Kvt"));
     QVERIFY(holder.Acquire());

@@ -7,9 +7,16 @@
 #include "FileServer.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
+#include "exam/ExamKeys.h"
 #include "exam/UnExam.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
+#include "TestHooks.h"
+#include "UnPictureView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWheelEvent>
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -88,6 +95,10 @@ private slots:
     void choiceDisplay();
     void picturesPlaced();
     void pictureClicksActLikeBoxes();
+    void pictureZoomArithmetic_data();
+    void pictureZoomArithmetic();
+    void picturesOpenLarge();
+    void pictureViewZoomsAndFits();
     void wheelAndResize();
     void marks();
     void favourites();
@@ -97,7 +108,6 @@ private slots:
     void clockRunsFromStart();
     void holdingNextOnSlowServer();
     void sheetIconsCrispAndDistinct();
-    void activationFillsTheWorkArea();
     void bankTextShownAsIs_data();
     void bankTextShownAsIs();
     void reportStoresTheCategoryAsShown();
@@ -110,6 +120,12 @@ private slots:
     void openExistingExam_data();
     void openExistingExam();
     void openExistingExamFailures();
+    void examKeyMapping_data();
+    void examKeyMapping();
+    void keysAnswerAsClicks();
+    void keysFirstLastMarkCollect();
+    void activationMaximises();
+    void escapeKeepsTheExamOpen();
 
 private:
     std::unique_ptr<TFrmExam> open(int paper);
@@ -447,6 +463,101 @@ void TestExam::pictureClicksActLikeBoxes()
     QVERIFY(get<TOptionBox>(w.get(), "CKC")->isChecked());
 }
 
+void TestExam::pictureZoomArithmetic_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("wheel up one notch") << "wheel" << 1.0 << 120 << QSize() << QSize() << 1.25;
+    QTest::newRow("wheel down one notch") << "wheel" << 1.0 << -120 << QSize() << QSize() << 0.8;
+    QTest::newRow("wheel up two notches") << "wheel" << 1.0 << 240 << QSize() << QSize() << 1.5625;
+    QTest::newRow("wheel stops at the largest") << "wheel" << 7.9 << 120 << QSize() << QSize() << 8.0;
+    QTest::newRow("wheel stops at the smallest") << "wheel" << 0.11 << -120 << QSize() << QSize() << 0.1;
+    QTest::newRow("fit: wide picture") << "fit" << 0.0 << 0 << QSize(2000, 500) << QSize(1000, 1000) << 0.5;
+    QTest::newRow("fit: tall picture") << "fit" << 0.0 << 0 << QSize(400, 4000) << QSize(1000, 1000) << 0.25;
+    QTest::newRow("fit: small picture stays full size") << "fit" << 0.0 << 0 << QSize(100, 100) << QSize(1000, 1000) << 1.0;
+    QTest::newRow("fit: no picture") << "fit" << 0.0 << 0 << QSize() << QSize(1000, 1000) << 1.0;
+}
+
+void TestExam::pictureZoomArithmetic()
+{
+    QFETCH(QString, op);
+    QFETCH(double, zoom);
+    QFETCH(int, arg);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(double, expected);
+    const double got = op == QLatin1String("wheel") ? PictureZoom::AfterWheel(zoom, arg) : PictureZoom::Fit(picture, area);
+    QVERIFY2(qAbs(got - expected) < 1e-9, qPrintable(QString::number(got)));
+}
+
+void TestExam::picturesOpenLarge()
+{
+    m_server->Put(QStringLiteral("t.png"), TestPicture("PNG", 1600, 1200, Qt::red));
+    m_server->Put(QStringLiteral("a.png"), TestPicture("PNG", 40, 60, Qt::blue));
+    m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='t.png', F_OPTION_IMG='a.png' WHERE F_QUESTION_ID=301"));
+    QVector<QSize> shown;
+    TestHooks::ModalWindow.Set([&](QDialog* d) {
+        auto* view = qobject_cast<TFrmPictureView*>(d);
+        if (view && view->windowTitle() == QStringLiteral("查看大图") && view->Zoom() == 1.0)
+            shown << get<QLabel>(view, "ImgPicture")->size();
+        return 0;
+    });
+    auto w = open(5);
+    // The title picture opens on a click.
+    emit get<TImage>(w.get(), "ImgTitle")->clicked();
+    QCOMPARE(shown, QVector<QSize>{QSize(1600, 1200)});
+    // An option picture opens from its menu; a click still ticks the option.
+    auto* imgA = get<TImage>(w.get(), "ImgA");
+    emit imgA->clicked();
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
+    QCOMPARE(shown.size(), 1);
+    auto menu = imgA->MakeContextMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("查看大图"));
+    menu->actions().first()->trigger();
+    QCOMPARE(shown, (QVector<QSize>{QSize(1600, 1200), QSize(40, 60)}));
+    // Without a picture there is nothing to open.
+    QVERIFY(!get<TImage>(w.get(), "ImgB")->MakeContextMenu());
+    TestHooks::ModalWindow.Set({});
+}
+
+void TestExam::pictureViewZoomsAndFits()
+{
+    QPixmap picture(1600, 1200);
+    picture.fill(Qt::darkGreen);
+    TFrmPictureView view(picture);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* scroll = get<QScrollArea>(&view, "ScrPicture");
+    auto* image = get<QLabel>(&view, "ImgPicture");
+    QCOMPARE(image->size(), QSize(1600, 1200));
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0); // full size scrolls
+    // A wheel without Ctrl scrolls; with Ctrl it zooms.
+    QWheelEvent plain(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &plain);
+    QCOMPARE(view.Zoom(), 1.0);
+    QWheelEvent ctrl(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &ctrl);
+    QCOMPARE(view.Zoom(), 0.8);
+    QCOMPARE(image->size(), QSize(1280, 960));
+    get<QPushButton>(&view, "BtnFit")->click();
+    const QSize area = scroll->viewport()->size();
+    QVERIFY(image->width() <= area.width() && image->height() <= area.height());
+    QVERIFY(image->width() == area.width() || image->height() == area.height() || qAbs(image->width() - area.width()) <= 1
+            || qAbs(image->height() - area.height()) <= 1);
+    QCOMPARE(get<QLabel>(&view, "LBZoom")->text(), QStringLiteral("%1%").arg(qRound(view.Zoom() * 100)));
+    get<QPushButton>(&view, "BtnActual")->click();
+    QCOMPARE(image->size(), QSize(1600, 1200));
+}
+
 void TestExam::wheelAndResize()
 {
     m_server->Put(QStringLiteral("tall.png"), TestPicture("PNG", 30, 2000));
@@ -640,17 +751,126 @@ void TestExam::sheetIconsCrispAndDistinct()
     QCOMPARE(seen.size(), 6);
 }
 
-void TestExam::activationFillsTheWorkArea()
+void TestExam::examKeyMapping_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("option");
+    QTest::newRow("A") << int(Qt::Key_A) << int(ExamKeyAction::Tick) << 0;
+    QTest::newRow("F") << int(Qt::Key_F) << int(ExamKeyAction::Tick) << 5;
+    QTest::newRow("G: no seventh option") << int(Qt::Key_G) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("1") << int(Qt::Key_1) << int(ExamKeyAction::Tick) << 0;
+    QTest::newRow("6") << int(Qt::Key_6) << int(ExamKeyAction::Tick) << 5;
+    QTest::newRow("7") << int(Qt::Key_7) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("0") << int(Qt::Key_0) << int(ExamKeyAction::None) << -1;
+    QTest::newRow("left") << int(Qt::Key_Left) << int(ExamKeyAction::Previous) << -1;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << int(ExamKeyAction::Previous) << -1;
+    QTest::newRow("right") << int(Qt::Key_Right) << int(ExamKeyAction::Next) << -1;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(ExamKeyAction::Next) << -1;
+    QTest::newRow("home") << int(Qt::Key_Home) << int(ExamKeyAction::First) << -1;
+    QTest::newRow("end") << int(Qt::Key_End) << int(ExamKeyAction::Last) << -1;
+    QTest::newRow("M") << int(Qt::Key_M) << int(ExamKeyAction::Mark) << -1;
+    QTest::newRow("S") << int(Qt::Key_S) << int(ExamKeyAction::Collect) << -1;
+    QTest::newRow("up: the sheet's own") << int(Qt::Key_Up) << int(ExamKeyAction::None) << -1;
+}
+
+void TestExam::examKeyMapping()
+{
+    QFETCH(int, key);
+    QFETCH(int, action);
+    QFETCH(int, option);
+    QCOMPARE(ExamKeyFor(key), (TExamKey{ExamKeyAction(action), option}));
+}
+
+void TestExam::keysAnswerAsClicks()
+{
+    // The walk of movesStoreExactUpdates, by keyboard: the same statements.
+    auto w = open(5);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    sheet(w.get())->setFocus(); // keys work wherever the focus is in the window
+    m_bank->Statements.clear();
+    QTest::keyClick(w.get(), Qt::Key_B);
+    QTest::keyClick(w.get(), Qt::Key_Right);
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QTest::keyClick(w.get(), Qt::Key_3);
+    QTest::keyClick(w.get(), Qt::Key_PageDown);
+    QTest::keyClick(w.get(), Qt::Key_E); // a true/false question has no option E
+    QTest::keyClick(w.get(), Qt::Key_2);
+    QTest::keyClick(w.get(), Qt::Key_Left);
+    QCOMPARE(updates(), (QStringList{
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=2,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=1",
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=1.5,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='A|C' WHERE F_ANSWER_ID=2",
+        "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=3",
+    }));
+    QCOMPARE(m_bank->Statements.size(), 9);
+    QCOMPARE(w->CurItemIndex(), 1);
+    // A multiple-choice key toggles, as a click does.
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QVERIFY(!get<TOptionBox>(w.get(), "CKA")->isChecked());
+    // Keys with a modifier are not answers.
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!get<TOptionBox>(w.get(), "CKA")->isChecked());
+    w->hide();
+}
+
+void TestExam::keysFirstLastMarkCollect()
 {
     auto w = open(5);
     w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_Home); // already first: nothing happens
+    QCOMPARE(w->CurItemIndex(), 0);
+    QTest::keyClick(w.get(), Qt::Key_End);
+    QCOMPARE(w->CurItemIndex(), 3);
+    QVERIFY(!get<QPushButton>(w.get(), "BtnNext")->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_Right); // already last
+    QCOMPARE(w->CurItemIndex(), 3);
+    QTest::keyClick(w.get(), Qt::Key_Home);
+    QCOMPARE(w->CurItemIndex(), 0);
+    QVERIFY(!get<QPushButton>(w.get(), "BtnPre")->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_M);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("标记成功！"), TBsDlg::Icon::Information}}));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnMark")->text(), QStringLiteral("已标记"));
+    QTest::keyClick(w.get(), Qt::Key_S);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("收藏成功！"), TBsDlg::Icon::Information}}));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnCollect")->text(), QStringLiteral("已收藏"));
+    // The keys are in the tooltips.
+    QVERIFY(get<QPushButton>(w.get(), "BtnNext")->toolTip().contains(QLatin1String("PageDown")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnPre")->toolTip().contains(QLatin1String("PageUp")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnMark")->toolTip().contains(QLatin1String("M")));
+    QVERIFY(get<QPushButton>(w.get(), "BtnCollect")->toolTip().contains(QLatin1String("S")));
+    QVERIFY(get<TOptionBox>(w.get(), "CKC")->toolTip().contains(QLatin1String("3")));
+    w->hide();
+}
+
+void TestExam::activationMaximises()
+{
+    // Where the frame lands is the window manager's part: tst_desktop looks at it under one.
+    auto w = open(5);
+    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->showNormal();
     w->setGeometry(40, 40, 500, 400);
+    QVERIFY(!w->isMaximized());
     QEvent activation(QEvent::ActivationChange);
     w->activateWindow();
     QTRY_VERIFY(w->isActiveWindow());
     QApplication::sendEvent(w.get(), &activation);
-    QCOMPARE(w->geometry(), w->screen()->availableGeometry());
+    QTRY_VERIFY(w->isMaximized());
+    w->hide();
+}
+
+void TestExam::escapeKeepsTheExamOpen()
+{
+    auto w = open(5);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QVERIFY(m_boxes->Boxes.isEmpty());
     w->hide();
 }
 

@@ -56,6 +56,7 @@ private slots:
     void switchingQuestionKinds();
     void folderButtons();
     void markOfOfficeQuestionStored();
+    void keysStayInTheTaskPage();
 
 private:
     std::unique_ptr<TFrmExam> open();
@@ -326,6 +327,26 @@ void TestOffice::markOfOfficeQuestionStored()
     m_bank->Statements.clear();
     select(w.get(), 1);
     QVERIFY(!m_bank->Statements.first().contains(QLatin1String("F_MARK_STATUS=")));
+}
+
+void TestOffice::keysStayInTheTaskPage()
+{
+    auto w = open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(w->wb1);
+    QWidget* page = w->wb1->Widget();
+    page->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget())));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End, Qt::Key_M, Qt::Key_S})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(w->CurItemIndex(), 0); // the page had them
+    QVERIFY(m_boxes->Boxes.isEmpty());
+    // Out of the page, the same key answers again.
+    w->findChild<QListWidget*>(QStringLiteral("Lv1"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(w->CurItemIndex(), 1);
+    w->hide();
 }
 
 int main(int argc, char** argv)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,9 @@ private slots:
         SetProgramFolder(QString());
     }
     void readsWindowsFiles();
+    void userProgramFolder_data();
+    void userProgramFolder();
+    void userProgramFolderIsTheClientsAppData();
     void integers_data();
     void integers();
     void writeChangesOnlyItsKey();
@@ -344,6 +348,52 @@ void TestSettings::atomicWriteKeepsOldFileOnFailure()
     QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir(folderFile).removeRecursively();
+}
+
+void TestSettings::userProgramFolder_data()
+{
+    QTest::addColumn<bool>("shipped");
+    QTest::addColumn<bool>("userHasBank");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("bankAfter");
+    QTest::newRow("first start: the shipped bank is copied") << true << false << true << QByteArray("shipped bank");
+    QTest::newRow("later starts: the user's bank stays") << true << true << true << QByteArray("user's bank");
+    QTest::newRow("nothing shipped: refused, no bank") << false << false << false << QByteArray("<missing>");
+}
+
+void TestSettings::userProgramFolder()
+{
+    QFETCH(bool, shipped);
+    QFETCH(bool, userHasBank);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, bankAfter);
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install/"));
+    const QString user = root.filePath(QStringLiteral("home/.local/share/yanqiao/"));
+    QDir().mkpath(install);
+    if (shipped)
+        WriteBytes(install + QStringLiteral("TKDB.db"), "shipped bank");
+    if (userHasBank)
+        WriteBytes(user + QStringLiteral("TKDB.db"), "user's bank");
+    QString error;
+    QCOMPARE(PrepareUserProgramFolder(install, user, &error), ok);
+    QCOMPARE(error.isEmpty(), ok);
+    QCOMPARE(ReadBytes(user + QStringLiteral("TKDB.db")), bankAfter);
+    QCOMPARE(FilesIn(user), ok ? QStringList{QStringLiteral("TKDB.db")} : QStringList{}); // no partial copy left
+    if (ok && !userHasBank)
+        QCOMPARE(QFileInfo(user + QStringLiteral("TKDB.db")).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}
+
+void TestSettings::userProgramFolderIsTheClientsAppData()
+{
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("yanqiao"));
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    QCoreApplication::setApplicationName(before);
+    // The same folder whichever program of the set asks.
+    QCOMPARE(UserProgramFolder(), appData);
+    // Tests and the build folder: one folder for both kinds of file.
+    QCOMPARE(ShippedFolder(), ProgramFolder());
 }
 
 QTEST_MAIN(TestSettings)

@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 #include "UnCompress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,10 +11,11 @@
 
 bool LoadShippedPicture(QLabel* image, const QString& source, const QString& temp)
 {
-    const QString from = ProgramFolder() + source;
+    const QString from = ShippedFolder() + source;
     const QString to = ProgramFolder() + temp;
     if (!QFileInfo::exists(from))
         return false;
+    QDir().mkpath(QFileInfo(to).absolutePath()); // a per-user folder starts empty
     DecompressFile(from, to);
     QPixmap pixmap;
     const bool loaded = pixmap.load(to);
