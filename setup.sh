@@ -36,7 +36,7 @@ sanitize() {
   QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j2 -LE no-asan
+    ctest --output-on-failure -j2
   cd ..
 }
 
