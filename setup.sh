@@ -35,10 +35,14 @@ sanitize() {
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DYQ_SANITIZE=ON
   cmake --build build-asan -j"$(nproc)"
   cd build-asan
-  QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j2 -LE no-asan
+  local asan=abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0
+  ASAN_OPTIONS=$asan:detect_leaks=1 ctest --output-on-failure -j2 -LE webengine
+  # Chromium inside Qt WebEngine frees some of its own objects with a sized
+  # delete of another size and keeps memory to the end: where the engine is
+  # loaded, those two checks are off.
+  ASAN_OPTIONS=$asan:detect_leaks=0:new_delete_type_mismatch=0 ctest --output-on-failure -j2 -L webengine
   cd ..
 }
 

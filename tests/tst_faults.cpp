@@ -133,13 +133,16 @@ void TestFaults::everyStatementFailingInTurn()
         const QString context = QStringLiteral("statement %1 of %2 failed: %3").arg(failing).arg(total).arg(m_bank->Statements.value(failing - 1));
         const QByteArray where = context.toUtf8();
 
-        // Every state the sheet shows as stored is what the bank holds.
+        // Every state the sheet shows as stored (answered, marked) is what the bank holds.
         QListWidget* sheet = get<QListWidget>(&w, "Lv1");
         for (int i = 0; i < sheet->count() && i < w.AnswerStatusList().size(); ++i) {
             const int answerId = sheet->item(i)->data(TFrmExam::AnswerIdRole).toInt();
             const QString stored = m_bank->Scalar(
                 QStringLiteral("SELECT COALESCE(F_ANSWER_STATUS,0) FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=%1").arg(answerId));
             QVERIFY2(w.AnswerStatusList().at(i) == stored, where.constData());
+            const QString mark = m_bank->Scalar(
+                QStringLiteral("SELECT COALESCE(F_MARK_STATUS,0) FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=%1").arg(answerId));
+            QVERIFY2(w.MarkStatusList().value(i) == mark, where.constData());
         }
         // The last answer sent for each question is in the bank, or its failure was reported.
         QMap<int, QString> lastSent;

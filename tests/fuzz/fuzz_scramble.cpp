@@ -24,13 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QChar c : stored)
             FUZZ_CHECK((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
         const auto back = UnscrambleText(stored, key);
-        FUZZ_CHECK(back && *back == text);
+        // An empty text is the start pair alone, which reads as nothing (the
+        // same as an empty value: the login fields are never empty).
+        FUZZ_CHECK(text.isEmpty() ? !back : back && *back == text);
     }
 
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     for (char& b : bytes)
         b = char(1 + static_cast<unsigned char>(b) % 254);
     const auto raw = UnscrambleBytes(ScrambleBytes(bytes, ToGbk(key), start), ToGbk(key));
-    FUZZ_CHECK(raw && *raw == bytes);
+    FUZZ_CHECK(bytes.isEmpty() ? !raw : raw && *raw == bytes);
     return 0;
 }

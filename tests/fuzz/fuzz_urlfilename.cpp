@@ -1,6 +1,7 @@
 // UrlFileName and the safe-name check. Properties: a name that passes the
-// check is a single item that stays inside its folder; the file name never
-// holds a "/" or anything after a U+0000; the function is deterministic.
+// check is a single item that stays inside its folder; the file name holds a
+// "/" only from a quoted item, and nothing after a U+0000; the function is
+// deterministic.
 
 #include "FuzzCheck.h"
 #include "RemoteFiles.h"
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString name = Utf16Of(data, size);
     const QString file = UrlFileName(name);
     FUZZ_CHECK(file == UrlFileName(name));
-    FUZZ_CHECK(!file.contains(QLatin1Char('/')));
+    // A quoted item keeps its "/" ("a/b" is one item); the safe-name check refuses it then.
+    FUZZ_CHECK(!file.contains(QLatin1Char('/')) || name.contains(QLatin1Char('"')));
     FUZZ_CHECK(!file.contains(QChar(0)));
     if (!IsSafeLocalName(file))
         return 0;
