@@ -38,7 +38,12 @@ sanitize() {
   local asan=abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
   export QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0
-  ASAN_OPTIONS=$asan:detect_leaks=1 ctest --output-on-failure -j2 -LE webengine
+  # Tests labelled no-asan run the windows under X11 or an installed copy;
+  # the headless tests check the same code here.
+  ASAN_OPTIONS=$asan:detect_leaks=1 ctest --output-on-failure -j2 -LE 'webengine|no-asan|media'
+  # Qt Multimedia's video window keeps its backing store past the window
+  # when a video window closes: leak checks are off where videos play.
+  ASAN_OPTIONS=$asan:detect_leaks=0 ctest --output-on-failure -j2 -L media
   # Chromium inside Qt WebEngine frees some of its own objects with a sized
   # delete of another size and keeps memory to the end: where the engine is
   # loaded, those two checks are off.

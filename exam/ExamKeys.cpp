@@ -78,7 +78,7 @@ void run(TFrmExam* w, TExamKey key)
 
 } // namespace
 
-void InstallExamKeys(TFrmExam* window)
+QMetaObject::Connection InstallExamKeys(TFrmExam* window)
 {
     QList<QShortcut*> shortcuts;
     const int keys[] = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_1, Qt::Key_2,
@@ -92,7 +92,7 @@ void InstallExamKeys(TFrmExam* window)
         shortcuts << shortcut;
     }
     // Keys typed into the task page stay there.
-    QObject::connect(qApp, &QApplication::focusChanged, window, [window, shortcuts](QWidget*, QWidget* now) {
+    return QObject::connect(qApp, &QApplication::focusChanged, window, [window, shortcuts](QWidget*, QWidget* now) {
         const QWidget* page = window->wb1 ? window->wb1->Widget() : nullptr;
         const bool inPage = page && now && (now == page || page->isAncestorOf(now));
         for (QShortcut* s : shortcuts)

@@ -9,6 +9,7 @@
 //   M                  mark ("标记"),  S  collect ("收藏")
 // While the Office task page has the focus, keys belong to the page.
 
+#include <QObject>
 #include <Qt>
 
 class TFrmExam;
@@ -28,4 +29,6 @@ TExamKey ExamKeyFor(int key);
 // Makes the window answer the keys above. They are window shortcuts, off
 // while the focus is inside the task page (looked up at every focus move, as
 // the page is made at the first Office question).
-void InstallExamKeys(TFrmExam* window);
+// Returns the watch on the application's focus; the window ends it first
+// thing when it goes, before its children (and their focus) go.
+QMetaObject::Connection InstallExamKeys(TFrmExam* window);

@@ -123,14 +123,17 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->BtnReAnswer->hide();
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
-    InstallExamKeys(this);
+    m_focusWatch = InstallExamKeys(this);
 
     // The largest size is the screen's work area, also when maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMaximumSize(screen->availableGeometry().size());
 }
 
-TFrmExam::~TFrmExam() = default;
+TFrmExam::~TFrmExam()
+{
+    QObject::disconnect(m_focusWatch);
+}
 
 QString TFrmExam::UserAnswerFolder(int questionId)
 {

@@ -120,6 +120,7 @@ protected:
     void done(int result) override;
 
 private:
+    QMetaObject::Connection m_focusWatch;
     class TBusyGuard;
     void FormActivate();
     bool loadSheet();
