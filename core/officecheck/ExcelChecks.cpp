@@ -324,7 +324,7 @@ Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString
         ? target.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed() : QString();
     bool got = false;
     if (s) {
-        for (const QString& r : s->condRanges)
+        for (QString r : s->condRanges)
             got = got || range.isEmpty() || r.remove(QLatin1Char('$')).toUpper().split(QLatin1Char(' ')).contains(range);
     }
     return Judge(got, range.isEmpty() ? QStringLiteral("有条件格式") : QStringLiteral("%1 有条件格式").arg(range),

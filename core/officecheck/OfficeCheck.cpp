@@ -1,6 +1,8 @@
 #include "officecheck/OfficeCheck.h"
 #include "officecheck/OfficeDocs.h"
 
+#include "RemoteFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -203,12 +205,8 @@ CheckResult Run(const CheckPoint& point, const OfficeDoc* doc)
     return r;
 }
 
-QString LocalName(const QString& serverName)
-{
-    return serverName.section(QLatin1Char('/'), -1);
-}
-
 } // namespace
+
 
 CheckResult CheckOne(const CheckPoint& point, const QString& path)
 {
@@ -222,6 +220,17 @@ CheckResult CheckOne(const CheckPoint& point, const QString& path)
 
 CheckReport CheckFolder(const QList<CheckPoint>& points, const QString& folder, double score)
 {
+    QHash<QString, QString> paths;
+    for (const CheckPoint& p : points) {
+        const QString name = UrlFileName(p.file);
+        if (IsSafeLocalName(name))
+            paths.insert(name, QDir(folder).filePath(name));
+    }
+    return CheckFiles(points, paths, score);
+}
+
+CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QString>& paths, double score)
+{
     CheckReport report;
     double total = 0;
     for (const CheckPoint& p : points)
@@ -231,11 +240,12 @@ CheckReport CheckFolder(const QList<CheckPoint>& points, const QString& folder, 
     QHash<QString, std::shared_ptr<OfficeDoc>> docs;
     QHash<QString, bool> tried;
     for (const CheckPoint& p : points) {
-        const QString name = LocalName(p.file);
+        const QString name = UrlFileName(p.file);
         if (!tried.value(name)) {
             tried.insert(name, true);
             QString error;
-            std::shared_ptr<OfficeDoc> doc = name.isEmpty() ? nullptr : OfficeDoc::Open(QDir(folder).filePath(name), &error);
+            const QString path = paths.value(name);
+            std::shared_ptr<OfficeDoc> doc = path.isEmpty() ? nullptr : OfficeDoc::Open(path, &error);
             if (doc)
                 docs.insert(name, doc);
             else

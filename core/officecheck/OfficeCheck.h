@@ -4,6 +4,7 @@
 // words a candidate knows), or against the reference files when the question
 // has none.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,8 @@ QString UnreadableMessage(const QString& fileName);
 // up to score (a score <= 0 keeps the points as they are). Each file is opened
 // once; a file that cannot be read makes its points "cannot check", worth 0.
 CheckReport CheckFolder(const QList<CheckPoint>& points, const QString& folder, double score);
+// The same with each file named explicitly: local file name -> path.
+CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QString>& paths, double score);
 
 // Checks one point on the document at path (the command-line tool, the fuzz
 // target and the tests use this directly).

@@ -67,7 +67,7 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
             if (!fonts)
                 continue;
             for (const char16_t* which : {u"major", u"minor"}) {
-                const XNode* f = fonts->Child(Ns::A, QString::fromUtf16(which) + QStringLiteral("Font"));
+                const XNode* f = fonts->Child(Ns::A, QString(QString::fromUtf16(which) + QStringLiteral("Font")));
                 if (!f)
                     continue;
                 const QString w = QString::fromUtf16(which);
@@ -174,7 +174,7 @@ const WordPara* WordDoc::FindParagraph(const QString& text) const
         const WordPara& p = m_paras[i];
         if (wanted.isEmpty() ? !p.text.trimmed().isEmpty() : p.text.contains(wanted))
             return &p;
-        if (p.dropCapFrame && i + 1 < m_paras.size() && (p.text + m_paras[i + 1].text).contains(wanted))
+        if (p.dropCapFrame && i + 1 < m_paras.size() && QString(p.text + m_paras[i + 1].text).contains(wanted))
             return &m_paras[i + 1];
     }
     return nullptr;
