@@ -4,6 +4,8 @@
 # Debian's /usr/bin/python3, where the uno module lives.
 #
 #   lodocs.py WORD_MATERIAL XLSX_MATERIAL OUTDIR   every variant the tests use
+#   lodocs.py --demo OFFICE_DIR                    the demo bank's material and
+#                                                  reference files (committed)
 #
 # Each run has its own profile and pipe, and removes the lock files it leaves.
 
@@ -164,20 +166,52 @@ def ppt_material(office, path):
     office.save(doc, path)
 
 
-# The PowerPoint task: slide 1 title 黑体 44 磅; slide 2 "推进" transition.
+# The PowerPoint task: slide 1 title 黑体 40 磅; slide 2 "推进" transition.
 def ppt_task(doc, transition=True, title_font="黑体"):
     pages = doc.DrawPages
     title = pages.getByIndex(0).getByIndex(0)
-    title.CharFontNameAsian = title_font
-    title.CharHeight = 44
-    title.CharHeightAsian = 44
+    # Selected text gets the font, as when the candidate selects the title.
+    cursor = title.Text.createTextCursor()
+    cursor.gotoStart(False)
+    cursor.gotoEnd(True)
+    cursor.CharFontNameAsian = title_font
+    cursor.CharHeight = 40
+    cursor.CharHeightAsian = 40
     if transition:
         slide = pages.getByIndex(1)
         slide.TransitionType = uno.getConstantByName("com.sun.star.animations.TransitionType.PUSHWIPE")
         slide.TransitionSubtype = uno.getConstantByName("com.sun.star.animations.TransitionSubType.FROMBOTTOM")
 
 
+def demo(office_dir):
+    office = Office()
+    try:
+        def make(src, material, answer, task):
+            tmp = material + ".new" + os.path.splitext(material)[1]
+            doc = office.load(src)
+            office.save(doc, tmp)
+            os.replace(tmp, material)
+            os.makedirs(os.path.dirname(answer), exist_ok=True)
+            doc = office.load(material)
+            task(doc)
+            office.save(doc, answer)
+
+        w = os.path.join(office_dir, "word01", "计算机发展简史.docx")
+        make(w, w, os.path.join(office_dir, "word01", "answer", "计算机发展简史.docx"), word_task)
+        x = os.path.join(office_dir, "excel01", "销售统计.xlsx")
+        make(x, x, os.path.join(office_dir, "excel01", "answer", "销售统计.xlsx"), excel_task)
+        p = os.path.join(office_dir, "ppt01", "信息技术基础.pptx")
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        ppt_material(office, p)
+        make(p, p, os.path.join(office_dir, "ppt01", "answer", "信息技术基础.pptx"), ppt_task)
+    finally:
+        office.close()
+
+
 def main():
+    if sys.argv[1] == "--demo":
+        demo(sys.argv[2])
+        return
     word, xlsx, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
     office = Office()
