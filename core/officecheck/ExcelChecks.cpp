@@ -151,8 +151,8 @@ Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& ex
     if (!at)
         return NoCell(expected.trimmed(), target);
     const QString code = X(d).NumFmtCode(X(d).Xf(at->cell ? at->cell->style : 0).numFmt);
-    auto norm = [](QString c) { return c.remove(QLatin1Char('\\')).remove(QLatin1Char('"')).remove(QStringLiteral(";@")).toLower(); };
-    return Judge(norm(code) == norm(expected.trimmed()), expected.trimmed(), code);
+    auto norm = [](QString c) { return c.remove(QLatin1Char('\\')).remove(QLatin1Char('"')).remove(QStringLiteral(";@")).trimmed().toLower(); };
+    return Judge(norm(code) == norm(expected), expected.trimmed(), code);
 }
 
 Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)

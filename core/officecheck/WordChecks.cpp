@@ -264,7 +264,7 @@ Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
     const double fallback = side == u"top" || side == u"bottom" ? 1440 : 1800;
     const double got = Units::TwipsToCm(std::abs(SectionTwips(W(d), u"pgMar", side, fallback)));
-    return Judge(std::abs(got - *want) <= 0.05, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
+    return Judge(std::abs(got - *want) <= 0.02, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
                  QStringLiteral("%1 厘米").arg(Units::Num(got)));
 }
 
