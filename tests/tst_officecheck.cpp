@@ -5,6 +5,7 @@
 
 #include "Bank.h"
 #include "TestSupport.h"
+#include "ZipFixture.h"
 #include "officecheck/CheckPoints.h"
 #include "officecheck/OfficeCheck.h"
 #include "officecheck/OfficeUnits.h"
@@ -17,53 +18,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <zip.h>
-
 using namespace OfficeCheck;
 
 Q_DECLARE_METATYPE(OfficeCheck::Verdict)
 
 namespace {
 
-// Writes a zip with the given entries; an encrypted one when password is set.
-void MakeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries, const char* password = nullptr)
-{
-    QFile::remove(path);
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    QVERIFY(z);
-    for (const auto& [name, bytes] : entries) {
-        // libzip reads the buffer at close time: keep a copy alive until then.
-        void* copy = malloc(static_cast<size_t>(bytes.size()) + 1);
-        memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
-        zip_source_t* src = zip_source_buffer(z, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
-        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
-        QVERIFY(index >= 0);
-        if (password)
-            QVERIFY(zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password) == 0);
-    }
-    QVERIFY(zip_close(z) == 0);
-}
-
-const QByteArray ContentTypes = R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
-
-QByteArray PackageRels(const char* main)
-{
-    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target=")")
-        + main + R"("/></Relationships>)";
-}
-
-QByteArray PartRels(const QList<QPair<QByteArray, QByteArray>>& targets)
-{
-    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
-    for (const auto& [id, target] : targets)
-        xml += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/x\" Target=\"" + target + "\"/>";
-    return xml + "</Relationships>";
-}
-
 // A document in Word's own dialect: theme fonts in the defaults, formatting
 // through a style chain, the first-line indent in characters.
-QList<QPair<QString, QByteArray>> WordStyledParts(const QByteArray& bodyIndent = R"(<w:ind w:firstLineChars="200" w:firstLine="420"/>)")
+TZipEntries WordStyledParts(const QByteArray& bodyIndent = R"(<w:ind w:firstLineChars="200" w:firstLine="420"/>)")
 {
     const QByteArray w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
     QByteArray document = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )" + w + R"(><w:body>)"
@@ -92,7 +55,7 @@ QList<QPair<QString, QByteArray>> WordStyledParts(const QByteArray& bodyIndent =
 }
 
 // A workbook as Excel writes it: shared strings, a shared formula, a style.
-QList<QPair<QString, QByteArray>> ExcelSharedParts()
+TZipEntries ExcelSharedParts()
 {
     const QByteArray s = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
     QByteArray book = R"(<?xml version="1.0" encoding="UTF-8"?><workbook )" + s + R"(><sheets><sheet name="成绩" sheetId="1" r:id="rId1"/></sheets></workbook>)";
@@ -122,7 +85,7 @@ QList<QPair<QString, QByteArray>> ExcelSharedParts()
 
 // A presentation as PowerPoint writes it: slides listed out of file-name order,
 // a transition only PowerPoint 2010 knows inside mc:AlternateContent.
-QList<QPair<QString, QByteArray>> SlidesParts()
+TZipEntries SlidesParts()
 {
     const QByteArray ns = R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main")";
     QByteArray pres = R"(<?xml version="1.0" encoding="UTF-8"?><p:presentation )" + ns + R"(><p:sldIdLst><p:sldId id="256" r:id="rId3"/><p:sldId id="257" r:id="rId2"/></p:sldIdLst></p:presentation>)";
@@ -367,8 +330,8 @@ void TestOfficeCheck::microsoftDialect()
     QFETCH(Verdict, verdict);
     QFETCH(QString, found);
     const QString path = m_work.filePath(file);
-    MakeZip(path, file.endsWith(QLatin1String(".docx")) ? WordStyledParts()
-                  : file.endsWith(QLatin1String(".xlsx")) ? ExcelSharedParts() : SlidesParts());
+    QVERIFY(MakeZip(path, file.endsWith(QLatin1String(".docx")) ? WordStyledParts()
+                  : file.endsWith(QLatin1String(".xlsx")) ? ExcelSharedParts() : SlidesParts()));
     const CheckResult r = CheckOne(Point(path, kind, target, expected), path);
     QCOMPARE(r.found, found);
     QCOMPARE(r.verdict, verdict);
@@ -437,14 +400,14 @@ void TestOfficeCheck::unreadableFiles()
     } else if (how == QLatin1String("bomb")) {
         auto parts = WordStyledParts();
         parts.append({QStringLiteral("word/document.xml"), QByteArray(100 * 1024 * 1024, ' ')});
-        MakeZip(path, parts);
+        QVERIFY(MakeZip(path, parts));
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
     } else if (how == QLatin1String("entity")) {
         auto parts = WordStyledParts();
         parts[3].second = R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;">]><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p></w:body></w:document>)";
-        MakeZip(path, parts);
+        QVERIFY(MakeZip(path, parts));
     } else if (how == QLatin1String("encrypted")) {
-        MakeZip(path, WordStyledParts(), "secret");
+        QVERIFY(MakeZip(path, WordStyledParts(), "secret"));
     } else if (how == QLatin1String("cfb")) {
         WriteBytes(path, QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(4096, '\0'));
     } else if (how == QLatin1String("text") || how == QLatin1String("lock")) {

@@ -135,7 +135,7 @@ Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& e
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
         return NoCell(wantText, target);
-    const QString formula = at->cell ? at->cell->formula : QString();
+    const QString formula = at->sheet->Formula(at->row, at->col);
     if (formula.isEmpty())
         return Judge(false, wantText, QStringLiteral("无公式"));
     const QString got = NormalFormula(formula);
@@ -380,10 +380,11 @@ QStringList CompareExcel(const ExcelDoc& ref, const ExcelDoc& cand)
         for (auto it = keys.cbegin(); it != keys.cend() && reported < 200; ++it) {
             const XlCell a = rs.cells.value(it.key()), b = cs->cells.value(it.key());
             const QString where = QStringLiteral("%1!%2：").arg(rs.name, CellRef(it.key().first, it.key().second));
-            if (NormalFormula(a.formula) != NormalFormula(b.formula)) {
+            const QString fa = rs.Formula(it.key().first, it.key().second), fb = cs->Formula(it.key().first, it.key().second);
+            if (NormalFormula(fa) != NormalFormula(fb)) {
                 out << where + QStringLiteral("公式 %1，参考答案 %2")
-                                   .arg(b.formula.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + b.formula,
-                                        a.formula.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + a.formula);
+                                   .arg(fb.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fb,
+                                        fa.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fa);
                 ++reported;
                 continue;
             }

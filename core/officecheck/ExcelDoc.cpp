@@ -272,9 +272,6 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
         // A chart sheet or a dialog sheet holds no cells.
         return root != nullptr;
     }
-    struct Master { int row, col; QString text; };
-    QHash<QString, Master> masters;
-    std::vector<std::pair<QPair<int, int>, QString>> followers;
     if (const XNode* data = ws->Child(Ns::S, u"sheetData")) {
         int rowNumber = 0;
         for (const XNode* row : data->Children(Ns::S, u"row")) {
@@ -303,22 +300,17 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
                 }
                 if (const XNode* f = c->Child(Ns::S, u"f")) {
                     if (f->Attr(u"t") == QLatin1String("shared")) {
-                        const QString si = f->Attr(u"si");
+                        const int si = f->Attr(u"si").toInt();
                         if (!f->text.isEmpty())
-                            masters.insert(si, {r, col, f->text});
+                            sheet->shared.insert(si, {r, col, f->text});
                         else
-                            followers.push_back({{r, col}, si});
+                            cell.sharedIndex = si;
                     }
                     cell.formula = f->text;
                 }
                 sheet->cells.insert({r, col}, cell);
             }
         }
-    }
-    for (const auto& [at, si] : followers) {
-        const auto m = masters.constFind(si);
-        if (m != masters.constEnd())
-            sheet->cells[at].formula = ShiftFormula(m->text, at.first - m->row, at.second - m->col);
     }
     if (const XNode* cols = ws->Child(Ns::S, u"cols")) {
         for (const XNode* c : cols->Children(Ns::S, u"col"))
@@ -376,6 +368,17 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
     return true;
 }
 
+QString XlSheet::Formula(int row, int col) const
+{
+    const auto it = cells.constFind({row, col});
+    if (it == cells.constEnd())
+        return {};
+    if (it->sharedIndex < 0 || !it->formula.isEmpty())
+        return it->formula;
+    const auto m = shared.constFind(it->sharedIndex);
+    return m == shared.constEnd() ? QString() : ShiftFormula(m->formula, row - m->row, col - m->col);
+}
+
 bool ExcelDoc::Locate(const QString& target, const XlSheet** sheet, int* row, int* col) const
 {
     QString t = target.trimmed();
@@ -399,8 +402,9 @@ bool ExcelDoc::Locate(const QString& target, const XlSheet** sheet, int* row, in
     static const QRegularExpression byHeader(QStringLiteral("^\\[(.+)\\](\\d+)$"));
     const QRegularExpressionMatch m = byHeader.match(t);
     if (m.hasMatch()) {
-        for (auto it = s->cells.cbegin(); it != s->cells.cend(); ++it) {
-            if (it.key().first <= 5 && it->value.trimmed() == m.captured(1).trimmed()) {
+        // Cells come in row order: the header rows are the first few.
+        for (auto it = s->cells.cbegin(); it != s->cells.cend() && it.key().first <= 5; ++it) {
+            if (it->value.trimmed() == m.captured(1).trimmed()) {
                 *row = m.captured(2).toInt();
                 *col = it.key().second;
                 return *row > 0;

@@ -121,9 +121,15 @@ private:
 
 struct XlCell {
     QString value;   // shown value (shared strings resolved), cached for formulas
-    QString formula; // without "=", shared formulas expanded
+    QString formula; // without "=", as written; empty for a shared formula's followers
+    int sharedIndex = -1; // a follower of that shared formula
     bool isNumber = false;
     int style = 0;
+};
+
+struct XlShared {
+    int row = 0, col = 0;
+    QString formula;
 };
 
 struct XlChart {
@@ -141,6 +147,10 @@ struct XlSheet {
     QString autoFilter;
     QStringList condRanges;
     std::vector<XlChart> charts;
+    QHash<int, XlShared> shared; // shared formulas by index, expanded when asked for
+
+    // The cell's formula without "=", a shared formula moved to the cell.
+    QString Formula(int row, int col) const;
 };
 
 struct XlXf {

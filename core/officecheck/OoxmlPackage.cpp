@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <deque>
+
 namespace OfficeCheck {
 
 namespace {
@@ -138,8 +140,43 @@ QString XNode::TextOf(Ns n, QStringView local) const
     return text;
 }
 
+namespace {
+
+// Element and attribute names repeat thousands of times: share one copy of
+// each, and remember which namespace a URI is.
+class Names
+{
+public:
+    const QString& Intern(QStringView name)
+    {
+        for (const QString& n : m_names) {
+            if (n == name)
+                return n;
+        }
+        m_names.push_back(name.toString());
+        return m_names.back();
+    }
+    Ns NsFor(QStringView uri)
+    {
+        for (const auto& [u, ns] : m_uris) {
+            if (u == uri)
+                return ns;
+        }
+        const Ns ns = NsOf(uri);
+        m_uris.emplace_back(uri.toString(), ns);
+        return ns;
+    }
+
+private:
+    std::deque<QString> m_names;
+    std::vector<std::pair<QString, Ns>> m_uris;
+};
+
+} // namespace
+
 bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
 {
+    Names names;
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(true);
     std::vector<XNode*> stack{root};
@@ -159,12 +196,12 @@ bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
             XNode* parent = stack.back();
             parent->kids.emplace_back();
             XNode& node = parent->kids.back();
-            node.ns = NsOf(xml.namespaceUri());
-            node.name = xml.name().toString();
+            node.ns = names.NsFor(xml.namespaceUri());
+            node.name = names.Intern(xml.name());
             const QXmlStreamAttributes attrs = xml.attributes();
             node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
             for (const QXmlStreamAttribute& a : attrs)
-                node.attrs.push_back({NsOf(a.namespaceUri()), a.name().toString(), a.value().toString()});
+                node.attrs.push_back({names.NsFor(a.namespaceUri()), names.Intern(a.name()), a.value().toString()});
             stack.push_back(&node);
             break;
         }
