@@ -143,6 +143,7 @@ private slots:
     void kindTableIsComplete();
     void referenceComparison_data();
     void referenceComparison();
+    void foldersComparedAndChanged();
     void demoQuestions_data();
     void demoQuestions();
     void upgradeKeepsRows();
@@ -496,6 +497,30 @@ void TestOfficeCheck::referenceComparison()
     QFETCH(QString, candidate);
     QFETCH(QStringList, lines);
     QCOMPARE(CompareWithReference(Doc(reference), Doc(candidate)), lines);
+}
+
+void TestOfficeCheck::foldersComparedAndChanged()
+{
+    const QString material = m_work.filePath(QStringLiteral("material"));
+    const QString user = m_work.filePath(QStringLiteral("user"));
+    const QString reference = m_work.filePath(QStringLiteral("reference"));
+    for (const QString& d : {material, user, reference})
+        QDir().mkpath(d);
+    const QString name = QStringLiteral("演示.pptx");
+    QFile::copy(Doc(QStringLiteral("ppt-material.pptx")), material + QLatin1Char('/') + name);
+    QFile::copy(Doc(QStringLiteral("ppt-material.pptx")), user + QLatin1Char('/') + name);
+    QFile::copy(Doc(QStringLiteral("ppt-right.pptx")), reference + QLatin1Char('/') + name);
+    const QStringList files{QStringLiteral("office/ppt01/") + name};
+    WriteBytes(user + QStringLiteral("/.~lock.演示.pptx#"), "lock");
+    QVERIFY(!CandidateChanged(files, material, user));
+    QFile::remove(user + QLatin1Char('/') + name);
+    QFile::copy(Doc(QStringLiteral("ppt-notransition.pptx")), user + QLatin1Char('/') + name);
+    QVERIFY(CandidateChanged(files, material, user));
+    QCOMPARE(CompareFolders(files, reference, user),
+             QStringList{QStringLiteral("演示.pptx：第2张幻灯片：切换效果 无，参考答案 推进")});
+    QFile::remove(user + QLatin1Char('/') + name);
+    QVERIFY(CandidateChanged(files, material, user));
+    QCOMPARE(CompareFolders(files, reference, user), QStringList{UnreadableMessage(name)});
 }
 
 void TestOfficeCheck::demoQuestions_data()

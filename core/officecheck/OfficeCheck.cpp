@@ -4,6 +4,7 @@
 #include "RemoteFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -281,6 +282,43 @@ QStringList CompareWithReference(const QString& referencePath, const QString& ca
     if (diffs.isEmpty())
         diffs << QStringLiteral("与参考答案一致");
     return diffs;
+}
+
+QStringList CompareFolders(const QStringList& fileNames, const QString& referenceFolder, const QString& candidateFolder)
+{
+    QStringList lines;
+    for (const QString& file : fileNames) {
+        const QString name = UrlFileName(file);
+        if (!IsSafeLocalName(name) || IsLockFileName(name))
+            continue;
+        for (const QString& line : CompareWithReference(QDir(referenceFolder).filePath(name), QDir(candidateFolder).filePath(name)))
+            lines << (line.startsWith(name + QStringLiteral("：")) ? line : name + QStringLiteral("：") + line);
+    }
+    return lines;
+}
+
+bool CandidateChanged(const QStringList& fileNames, const QString& materialFolder, const QString& candidateFolder)
+{
+    for (const QString& file : fileNames) {
+        const QString name = UrlFileName(file);
+        if (!IsSafeLocalName(name) || IsLockFileName(name))
+            continue;
+        QFile material(QDir(materialFolder).filePath(name));
+        QFile candidate(QDir(candidateFolder).filePath(name));
+        const bool haveMaterial = material.open(QIODevice::ReadOnly);
+        const bool haveCandidate = candidate.open(QIODevice::ReadOnly);
+        if (haveMaterial != haveCandidate)
+            return true;
+        if (!haveMaterial)
+            continue;
+        if (material.size() != candidate.size())
+            return true;
+        while (!material.atEnd()) {
+            if (material.read(1 << 16) != candidate.read(1 << 16))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace OfficeCheck

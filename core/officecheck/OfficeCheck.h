@@ -60,6 +60,15 @@ CheckResult CheckOne(const CheckPoint& point, const QString& path);
 // "与参考答案一致" when there are none, or the unreadable-file message.
 QStringList CompareWithReference(const QString& referencePath, const QString& candidatePath);
 
+// For a question without check points: each reference file compared with the
+// candidate's file of the same name, its lines prefixed with the file name
+// ("计算机发展简史.docx：第3段：…").
+QStringList CompareFolders(const QStringList& fileNames, const QString& referenceFolder, const QString& candidateFolder);
+
+// True when any of the files in the candidate folder differs from its material
+// copy (lock files of an office suite do not count): the question is answered.
+bool CandidateChanged(const QStringList& fileNames, const QString& materialFolder, const QString& candidateFolder);
+
 // The names of the supported kinds, in table order.
 QStringList KindNames();
 
