@@ -53,6 +53,8 @@ inline constexpr char16_t UserCollects[] = u"SELECT * FROM V_USER_COLLECT WHERE 
 inline constexpr char16_t CreateCollectExam[] = u"EXEC P_CREATE_COLLECT_EXAM {SubjectID},{UserID}";
 inline constexpr char16_t CreateWrongExam[] = u"EXEC P_CREATE_WRONG_EXAM {SubjectID},{UserID}";
 inline constexpr char16_t VideoCourses[] = u"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_VIDEO_INDEX";
+// The check points of an Office operation question, in their order.
+inline constexpr char16_t QuestionChecks[] = u"SELECT * FROM T_QUESTION_CHECK WHERE F_QUESTION_ID={QuestionID} ORDER BY F_CHECK_ORDER,F_CHECK_ID";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

@@ -20,7 +20,7 @@ INSERT INTO T_DICT_SUBJECT (F_SUBJECT_ID, F_SUBJECT_NAME, F_LEVEL_ID, F_OPEN_FLA
 
 INSERT INTO T_PAPER (F_PAPER_ID, F_SUBJECT_ID, F_PAPER_TYPE_ID, F_PAPER_INDEX, F_PAPER_NAME, F_PAPER_SCORE, F_PASS_SCORE, F_EXAM_TIME) VALUES
  (1, 101, 1, 1, '专题一：计算机基础知识', 20, 12, 30),
- (2, 101, 1, 2, '专题二：Office 操作', 40, 24, 45),
+ (2, 101, 1, 2, '专题二：Office 操作', 70, 42, 45),
  (3, 101, 2, 1, '一级 MS Office 模拟卷（一）', 100, 60, 90),
  (4, 102, 1, 1, '专题一：WPS 文字与表格', 20, 12, 30),
  (5, 102, 2, 1, '一级 WPS Office 模拟卷（一）', 100, 60, 90),
@@ -79,11 +79,37 @@ INSERT INTO T_QUESTION (F_QUESTION_ID, F_QUESTION_TYPE_ID, F_QUESTION_TITLE, F_S
 
 INSERT INTO T_QUESTION (F_QUESTION_ID, F_QUESTION_TYPE_ID, F_QUESTION_TITLE, F_SCORE, F_QUESTION_FILE, F_QUESTION_HTML, F_ANSWER, F_PARSE_INFO, F_PARASE_MP4, F_PARSE_IMG) VALUES
  (2001, 4, 'Word 操作题：计算机发展简史排版', 20, 'office/word01/计算机发展简史.docx', 'office/word01/task.html', 'office/word01/answer/计算机发展简史.docx', '按任务页要求设置标题、正文字体和段落格式，完成后保存文档。', 'video/intro.mp4', 'office/word01/sample.png'),
- (2002, 4, 'Excel 操作题：季度销售统计', 20, 'office/excel01/销售统计.xlsx', 'office/excel01/task.html', 'office/excel01/answer/销售统计.xlsx', '用 SUM 求合计、AVERAGE 求平均值，并插入柱形图。', '', 'parse/formula.png');
+ (2002, 4, 'Excel 操作题：季度销售统计', 20, 'office/excel01/销售统计.xlsx', 'office/excel01/task.html', 'office/excel01/answer/销售统计.xlsx', '用 SUM 求合计、AVERAGE 求平均值，并插入柱形图。', '', 'parse/formula.png'),
+ (2003, 4, 'PowerPoint 操作题：信息技术基础演示文稿', 20, 'office/ppt01/信息技术基础.pptx', 'office/ppt01/task.html', 'office/ppt01/answer/信息技术基础.pptx', '在“开始”选项卡设置标题字体字号，在“切换”选项卡为第 2 张幻灯片选择“推进”。', '', '');
+
+-- What the client checks in the candidate's files; each task page lists the same.
+INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID, F_CHECK_ORDER, F_FILE_NAME, F_CHECK_KIND, F_CHECK_TARGET, F_EXPECTED, F_POINTS, F_CAPTION) VALUES
+ (2001, 1, 'office/word01/计算机发展简史.docx', 'word.font.eastasia', '计算机发展简史', '黑体', 2, '标题段落：字体'),
+ (2001, 2, 'office/word01/计算机发展简史.docx', 'word.font.size', '计算机发展简史', '二号', 2, '标题段落：字号'),
+ (2001, 3, 'office/word01/计算机发展简史.docx', 'word.font.bold', '计算机发展简史', '加粗', 2, '标题段落：加粗'),
+ (2001, 4, 'office/word01/计算机发展简史.docx', 'word.align', '计算机发展简史', '居中', 2, '标题段落：对齐方式'),
+ (2001, 5, 'office/word01/计算机发展简史.docx', 'word.font.eastasia', '1946年|第一代计算机|今天，计算机', '宋体', 2, '正文各段：字体'),
+ (2001, 6, 'office/word01/计算机发展简史.docx', 'word.font.size', '1946年|第一代计算机|今天，计算机', '小四', 2, '正文各段：字号'),
+ (2001, 7, 'office/word01/计算机发展简史.docx', 'word.indent.firstline', '1946年|第一代计算机|今天，计算机', '2字符', 2, '正文各段：首行缩进'),
+ (2001, 8, 'office/word01/计算机发展简史.docx', 'word.linespacing', '1946年|第一代计算机|今天，计算机', '1.5倍行距', 2, '正文各段：行距'),
+ (2001, 9, 'office/word01/计算机发展简史.docx', 'word.shading', '1946年', '有', 1, '第二段：底纹'),
+ (2001, 10, 'office/word01/计算机发展简史.docx', 'word.page.size', '', 'A4', 1, '页面：纸张大小'),
+ (2001, 11, 'office/word01/计算机发展简史.docx', 'word.margin.top', '', '2.5厘米', 1, '页面：上边距'),
+ (2001, 12, 'office/word01/计算机发展简史.docx', 'word.margin.bottom', '', '2.5厘米', 1, '页面：下边距'),
+ (2002, 1, 'office/excel01/销售统计.xlsx', 'excel.formula', 'B6', 'SUM(B2:B5)', 5, 'B6：合计公式'),
+ (2002, 2, 'office/excel01/销售统计.xlsx', 'excel.formula', 'B7', 'AVERAGE(B2:B5)', 5, 'B7：平均值公式'),
+ (2002, 3, 'office/excel01/销售统计.xlsx', 'excel.chart.type', '', '柱形图', 4, '图表：类型'),
+ (2002, 4, 'office/excel01/销售统计.xlsx', 'excel.chart.title', '', '季度销售额', 3, '图表：标题'),
+ (2002, 5, 'office/excel01/销售统计.xlsx', 'excel.chart.range', '', 'A1:B5', 3, '图表：数据区域'),
+ (2003, 1, 'office/ppt01/信息技术基础.pptx', 'ppt.count', '', '2', 2, '演示文稿：幻灯片张数'),
+ (2003, 2, 'office/ppt01/信息技术基础.pptx', 'ppt.title.font', '1', '黑体', 4, '第1张幻灯片标题：字体'),
+ (2003, 3, 'office/ppt01/信息技术基础.pptx', 'ppt.title.size', '1', '40', 4, '第1张幻灯片标题：字号'),
+ (2003, 4, 'office/ppt01/信息技术基础.pptx', 'ppt.transition', '2', '推进', 6, '第2张幻灯片：切换效果'),
+ (2003, 5, 'office/ppt01/信息技术基础.pptx', 'ppt.title.text', '2', '计算机的组成', 4, '第2张幻灯片：标题');
 
 INSERT INTO T_PAPER_QUESTION (F_PAPER_ID, F_QUESTION_ID, F_QUESTION_INDEX) VALUES
  (1, 1001, 1), (1, 1002, 2), (1, 1003, 3), (1, 1004, 4), (1, 1005, 5), (1, 1011, 6), (1, 1012, 7), (1, 1014, 8), (1, 1016, 9), (1, 1042, 10),
- (2, 1007, 1), (2, 1009, 2), (2, 1010, 3), (2, 1013, 4), (2, 2001, 5), (2, 2002, 6),
+ (2, 1007, 1), (2, 1009, 2), (2, 1010, 3), (2, 1013, 4), (2, 2001, 5), (2, 2002, 6), (2, 2003, 7),
  (3, 1001, 1), (3, 1006, 2), (3, 1008, 3), (3, 1015, 4), (3, 1017, 5), (3, 1018, 6), (3, 1030, 7), (3, 1041, 8), (3, 2001, 9), (3, 2002, 10),
  (4, 1033, 1), (4, 1034, 2), (4, 1035, 3), (4, 1009, 4), (4, 1010, 5),
  (5, 1003, 1), (5, 1004, 2), (5, 1033, 3), (5, 1034, 4), (5, 1035, 5), (5, 2001, 6),

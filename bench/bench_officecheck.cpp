@@ -1,0 +1,156 @@
+// Checking Office documents, each figure beside its floor measured in the same
+// run: inflating every XML part of the file and reading it through once with
+// QXmlStreamReader, which any checker has to do.
+//  - a 300-paragraph .docx with styles, a theme and 40 check points;
+//  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points.
+
+#include "BenchUtil.h"
+#include "ZipFixture.h"
+#include "officecheck/OfficeCheck.h"
+#include "officecheck/OoxmlPackage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+using namespace OfficeCheck;
+
+namespace {
+
+constexpr int kRuns = 30;
+
+TZipEntries WordDocument()
+{
+    const QByteArray w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    QByteArray body;
+    for (int i = 1; i <= 300; ++i) {
+        body += R"(<w:p><w:pPr><w:pStyle w:val="Body1"/><w:ind w:firstLineChars="200" w:firstLine="480"/><w:spacing w:line="360" w:lineRule="auto"/></w:pPr>)";
+        for (int r = 0; r < 4; ++r)
+            body += "<w:r><w:rPr><w:rFonts w:eastAsia=\"宋体\"/><w:sz w:val=\"24\"/></w:rPr><w:t>第" + QByteArray::number(i)
+                + "段的第" + QByteArray::number(r) + "处文字，计算机基础知识与办公软件应用。</w:t></w:r>";
+        body += "</w:p>";
+    }
+    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?><w:document )" + w + "><w:body>" + body
+        + R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:bottom="1417" w:left="1800" w:right="1800"/></w:sectPr></w:body></w:document>)";
+    const QByteArray styles = R"(<?xml version="1.0" encoding="UTF-8"?><w:styles )" + w + R"(>)"
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia"/><w:sz w:val="21"/></w:rPr></w:rPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="a"><w:pPr><w:jc w:val="both"/></w:pPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Body1"><w:basedOn w:val="a"/><w:rPr><w:rFonts w:eastAsia="宋体"/></w:rPr></w:style></w:styles>)";
+    const QByteArray theme = R"(<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="t"><a:themeElements><a:fontScheme name="f"><a:minorFont><a:latin typeface="等线"/><a:ea typeface=""/><a:font script="Hans" typeface="等线"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>)";
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("word/document.xml")},
+            {QStringLiteral("word/_rels/document.xml.rels"), PartRels({{"rId1", "styles.xml"}, {"rId2", "theme/theme1.xml"}})},
+            {QStringLiteral("word/document.xml"), document},
+            {QStringLiteral("word/styles.xml"), styles},
+            {QStringLiteral("word/theme/theme1.xml"), theme}};
+}
+
+TZipEntries Workbook()
+{
+    const QByteArray s = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    QByteArray rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="F1" t="s"><v>2</v></c></row>)";
+    QByteArray shared = R"(<si><t>姓名</t></si><si><t>成绩</t></si><si><t>合计</t></si>)";
+    for (int r = 2; r <= 5001; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r + 1) + "</v></c>";
+        for (const char* col : {"B", "C", "D", "E"})
+            rows += QByteArray("<c r=\"") + col + n + "\"><v>" + QByteArray::number(r % 97) + "</v></c>";
+        rows += r == 2 ? QByteArray(R"(<c r="F2"><f t="shared" ref="F2:F5001" si="0">SUM(B2:E2)</f><v>8</v></c>)")
+                       : "<c r=\"F" + n + "\"><f t=\"shared\" si=\"0\"/><v>" + QByteArray::number(4 * (r % 97)) + "</v></c>";
+        rows += "</row>";
+        shared += "<si><t>学生" + n + "</t></si>";
+    }
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("xl/workbook.xml")},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), PartRels({{"rId1", "worksheets/sheet1.xml"}, {"rId2", "sharedStrings.xml"}})},
+            {QStringLiteral("xl/workbook.xml"), R"(<?xml version="1.0"?><workbook )" + s + R"(><sheets><sheet name="成绩" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), R"(<?xml version="1.0"?><worksheet )" + s + "><sheetData>" + rows + "</sheetData></worksheet>"},
+            {QStringLiteral("xl/sharedStrings.xml"), R"(<?xml version="1.0"?><sst )" + s + ">" + shared + "</sst>"}};
+}
+
+// Inflating and tokenising every XML part once.
+double Floor(const QString& path, const TZipEntries& entries)
+{
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    auto package = Package::OpenFile(path, &error);
+    qint64 tokens = 0;
+    for (const auto& e : entries) {
+        QByteArray bytes;
+        if (!package->Read(e.first, &bytes, &error))
+            qFatal("%s", qPrintable(error));
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd())
+            tokens += xml.readNext() != QXmlStreamReader::Invalid;
+    }
+    if (tokens == 0)
+        qFatal("nothing read");
+    return ElapsedMs(t);
+}
+
+void Measure(const char* name, const QString& path, const TZipEntries& entries, const QList<CheckPoint>& points, double goalMs)
+{
+    TSamples check, floor;
+    for (int i = 0; i < kRuns; ++i) {
+        floor.Add(Floor(path, entries));
+        QElapsedTimer t;
+        t.start();
+        const CheckReport report = CheckFiles(points, {{QStringLiteral("doc"), path}}, 0);
+        check.Add(ElapsedMs(t));
+        if (report.got != report.score)
+            qFatal("%s: %s", name, qPrintable(report.results.isEmpty() ? QString() : report.results.first().found));
+    }
+    const double ratio = check.P50() / floor.P50();
+    Report(name, QStringLiteral("%1 (p95 %2)").arg(Ms(check.P50()), Ms(check.P95())),
+           QStringLiteral("%1 (x%2)").arg(Ms(floor.P50())).arg(ratio, 0, 'f', 2),
+           QStringLiteral("<= %1 and <= 2 x floor").arg(Ms(goalMs)));
+}
+
+CheckPoint Point(const char* kind, const QString& target, const char* expected)
+{
+    CheckPoint p;
+    p.file = QStringLiteral("doc");
+    p.kind = QString::fromLatin1(kind);
+    p.target = target;
+    p.expected = QString::fromUtf8(expected);
+    p.points = 1;
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("bench.docx"));
+    const QString xlsx = dir.filePath(QStringLiteral("bench.xlsx"));
+    const TZipEntries word = WordDocument();
+    const TZipEntries book = Workbook();
+    if (!MakeZip(docx, word) || !MakeZip(xlsx, book))
+        qFatal("cannot write the documents");
+
+    // 40 points spread over the document, the later paragraphs the dearest to find.
+    QList<CheckPoint> wordPoints;
+    const char* kinds[][2] = {{"word.font.eastasia", "宋体"}, {"word.font.size", "小四"}, {"word.indent.firstline", "2字符"},
+                              {"word.linespacing", "1.5倍行距"}, {"word.align", "两端对齐"}, {"word.font.latin", "等线"},
+                              {"word.font.bold", "不加粗"}};
+    for (int i = 0; i < 35; ++i) {
+        const auto& k = kinds[i % 7];
+        wordPoints << Point(k[0], QStringLiteral("第%1段的第3处").arg(10 + i * 8), k[1]);
+    }
+    wordPoints << Point("word.page.size", QString(), "A4") << Point("word.margin.top", QString(), "2.5厘米")
+               << Point("word.text.present", QString(), "办公软件") << Point("word.text.absent", QString(), "电脑")
+               << Point("word.picture", QString(), "无");
+    Measure("check .docx, 300 paragraphs, 40 points", docx, word, wordPoints, 100);
+
+    QList<CheckPoint> bookPoints;
+    for (int i = 0; i < 5; ++i) {
+        const int row = 1000 * (i + 1);
+        bookPoints << Point("excel.formula", QStringLiteral("F%1").arg(row), qPrintable(QStringLiteral("SUM(B%1:E%1)").arg(row)))
+                   << Point("excel.value", QStringLiteral("成绩![合计]%1").arg(row), qPrintable(QString::number(4 * (row % 97))));
+    }
+    Measure("check .xlsx, 5000 rows, 10 points", xlsx, book, bookPoints, 100);
+    return 0;
+}

@@ -1,0 +1,421 @@
+// The readers of the Excel kinds and the comparison of two workbooks.
+
+#include "officecheck/OfficeDocs.h"
+#include "officecheck/OfficeUnits.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace OfficeCheck {
+
+namespace {
+
+const ExcelDoc& X(const OfficeDoc& d) { return static_cast<const ExcelDoc&>(d); }
+
+struct At {
+    const XlSheet* sheet = nullptr;
+    int row = 0, col = 0;
+    const XlCell* cell = nullptr;
+};
+
+std::optional<At> Cell(const ExcelDoc& doc, const QString& target)
+{
+    At at;
+    if (!doc.Locate(target, &at.sheet, &at.row, &at.col))
+        return std::nullopt;
+    const auto it = at.sheet->cells.constFind({at.row, at.col});
+    at.cell = it == at.sheet->cells.constEnd() ? nullptr : &*it;
+    return at;
+}
+
+Outcome NoCell(const QString& expected, const QString& target)
+{
+    return Judge(false, expected, QStringLiteral("未找到单元格 %1").arg(target.trimmed()));
+}
+
+QString AlignText(const QString& h)
+{
+    if (h == QLatin1String("center") || h == QLatin1String("centerContinuous"))
+        return QStringLiteral("居中");
+    if (h == QLatin1String("right"))
+        return QStringLiteral("右对齐");
+    if (h == QLatin1String("left"))
+        return QStringLiteral("左对齐");
+    if (h == QLatin1String("justify") || h == QLatin1String("distributed"))
+        return QStringLiteral("两端对齐");
+    return QStringLiteral("常规");
+}
+
+QString ShownNumber(const XlCell& c)
+{
+    bool ok = false;
+    const double v = c.value.toDouble(&ok);
+    return ok && c.isNumber ? Units::Num(v, 4) : c.value;
+}
+
+// "Sheet1!$A$2:$A$5" -> bounding box in (r1, c1, r2, c2).
+bool RefBox(const QString& ref, int box[4])
+{
+    QString area = ref.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    const QStringList ends = area.split(QLatin1Char(':'));
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (!ParseCellRef(ends.first(), &r1, &c1))
+        return false;
+    r2 = r1;
+    c2 = c1;
+    if (ends.size() == 2 && !ParseCellRef(ends.at(1), &r2, &c2))
+        return false;
+    box[0] = std::min(r1, r2);
+    box[1] = std::min(c1, c2);
+    box[2] = std::max(r1, r2);
+    box[3] = std::max(c1, c2);
+    return true;
+}
+
+QString ChartRange(const XlChart& chart)
+{
+    int all[4] = {0, 0, 0, 0};
+    bool any = false;
+    for (const QString& ref : chart.refs) {
+        for (const QString& piece : ref.split(QLatin1Char(','))) {
+            int box[4];
+            if (!RefBox(piece, box))
+                continue;
+            if (!any) {
+                std::copy(box, box + 4, all);
+                any = true;
+            } else {
+                all[0] = std::min(all[0], box[0]);
+                all[1] = std::min(all[1], box[1]);
+                all[2] = std::max(all[2], box[2]);
+                all[3] = std::max(all[3], box[3]);
+            }
+        }
+    }
+    return any ? CellRef(all[0], all[1]) + QLatin1Char(':') + CellRef(all[2], all[3]) : QString();
+}
+
+const XlChart* FirstChart(const ExcelDoc& doc, const QString& target)
+{
+    for (const XlSheet& s : doc.Sheets()) {
+        if (!target.trimmed().isEmpty() && s.name != target.trimmed())
+            continue;
+        if (!s.charts.empty())
+            return &s.charts.front();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString e = expected.trimmed();
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(e, target);
+    const QString got = at->cell ? ShownNumber(*at->cell) : QString();
+    static const QRegularExpression tol(QStringLiteral("^([-+]?[0-9.]+)\\s*(?:±\\s*([0-9.]+))?$"));
+    const QRegularExpressionMatch m = tol.match(e);
+    if (m.hasMatch()) {
+        const double want = m.captured(1).toDouble();
+        const double within = m.captured(2).isEmpty() ? 0.005 : m.captured(2).toDouble();
+        bool ok = false;
+        const double v = at->cell ? at->cell->value.toDouble(&ok) : 0;
+        return Judge(ok && std::abs(v - want) <= within, m.captured(1), got.isEmpty() ? QStringLiteral("空") : got);
+    }
+    return Judge(got.trimmed() == e, e, got.isEmpty() ? QStringLiteral("空") : got);
+}
+
+Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString want = NormalFormula(expected);
+    const QString wantText = QLatin1Char('=') + want;
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(wantText, target);
+    const QString formula = at->sheet->Formula(at->row, at->col);
+    if (formula.isEmpty())
+        return Judge(false, wantText, QStringLiteral("无公式"));
+    const QString got = NormalFormula(formula);
+    // A bare function name asks only that the formula uses it.
+    const bool pass = want.contains(QLatin1Char('(')) ? got == want : got.contains(want + QLatin1Char('('));
+    return Judge(pass, want.contains(QLatin1Char('(')) ? wantText : QStringLiteral("使用 %1 函数").arg(want),
+                 QLatin1Char('=') + formula.trimmed());
+}
+
+Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(expected.trimmed(), target);
+    const QString code = X(d).NumFmtCode(X(d).Xf(at->cell ? at->cell->style : 0).numFmt);
+    auto norm = [](QString c) { return c.remove(QLatin1Char('\\')).remove(QLatin1Char('"')).remove(QStringLiteral(";@")).trimmed().toLower(); };
+    return Judge(norm(code) == norm(expected), expected.trimmed(), code);
+}
+
+Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(expected.trimmed(), target);
+    const QString got = X(d).Font(X(d).Xf(at->cell ? at->cell->style : 0).font).name;
+    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
+}
+
+Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<double> want = Units::ParseFontSize(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(Units::FontSizeText(*want), target);
+    const double got = X(d).Font(X(d).Xf(at->cell ? at->cell->style : 0).font).size;
+    return Judge(std::abs(got - *want) < 0.01, Units::FontSizeText(*want), Units::FontSizeText(got));
+}
+
+Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<bool> want = ParseYesNo(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const QString wantText = *want ? QStringLiteral("加粗") : QStringLiteral("不加粗");
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(wantText, target);
+    const bool got = X(d).Font(X(d).Xf(at->cell ? at->cell->style : 0).font).bold;
+    return Judge(got == *want, wantText, got ? QStringLiteral("加粗") : QStringLiteral("不加粗"));
+}
+
+Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<bool> yes = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    const QString wantColor = yes ? QString() : expected.trimmed().remove(QLatin1Char('#')).toUpper();
+    const QString wantText = yes ? (*yes ? QStringLiteral("有填充") : QStringLiteral("无填充")) : QStringLiteral("填充 %1").arg(wantColor);
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(wantText, target);
+    const QString fill = X(d).FillColor(X(d).Xf(at->cell ? at->cell->style : 0).fill);
+    const QString got = fill.isEmpty() ? QStringLiteral("无填充") : QStringLiteral("填充 %1").arg(fill);
+    return Judge(yes ? *yes == !fill.isEmpty() : fill == wantColor, wantText, got);
+}
+
+Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString want = expected.trimmed() == QStringLiteral("居中对齐") ? QStringLiteral("居中") : expected.trimmed();
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(want, target);
+    const QString got = AlignText(X(d).Xf(at->cell ? at->cell->style : 0).hAlign);
+    return Judge(got == want, want, got);
+}
+
+Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const std::optional<At> at = Cell(X(d), target);
+    if (!at)
+        return NoCell(*want ? QStringLiteral("有边框") : QStringLiteral("无边框"), target);
+    const bool got = X(d).HasBorder(X(d).Xf(at->cell ? at->cell->style : 0).border);
+    return Judge(got == *want, *want ? QStringLiteral("有边框") : QStringLiteral("无边框"),
+                 got ? QStringLiteral("有边框") : QStringLiteral("无边框"));
+}
+
+Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
+{
+    const XlSheet* s = X(d).SheetByTarget(target);
+    const QString range = target.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
+    const QString want = QStringLiteral("%1 合并").arg(range);
+    if (!s)
+        return Judge(false, want, QStringLiteral("未找到工作表"));
+    return Judge(s->merged.contains(range), want,
+                 s->merged.isEmpty() ? QStringLiteral("无合并单元格") : QStringLiteral("合并 %1").arg(s->merged.join(QLatin1Char(','))));
+}
+
+Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<double> want = Units::LeadingNumber(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const XlSheet* s = X(d).SheetByTarget(target);
+    const int row = target.section(QLatin1Char('!'), -1).trimmed().toInt();
+    const QString wantText = QStringLiteral("%1 磅").arg(Units::Num(*want, 1));
+    if (!s || row < 1)
+        return Judge(false, wantText, QStringLiteral("未找到行"));
+    if (!s->rowHeights.contains(row))
+        return Judge(false, wantText, QStringLiteral("默认行高"));
+    const double got = s->rowHeights.value(row);
+    return Judge(std::abs(got - *want) <= 0.5, wantText, QStringLiteral("%1 磅").arg(Units::Num(got, 1)));
+}
+
+Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<double> want = Units::LeadingNumber(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const XlSheet* s = X(d).SheetByTarget(target);
+    int row = 0, col = 0;
+    const QString letters = target.section(QLatin1Char('!'), -1).trimmed();
+    const QString wantText = QStringLiteral("%1 字符").arg(Units::Num(*want, 1));
+    if (!s || !ParseCellRef(QString(letters + QLatin1Char('1')), &row, &col))
+        return Judge(false, wantText, QStringLiteral("未找到列"));
+    for (const auto& [span, width] : s->colWidths) {
+        if (col >= span.first && col <= span.second) {
+            // The file stores the width with the cell padding added.
+            return Judge(std::abs(width - *want) <= 0.8, wantText, QStringLiteral("%1 字符").arg(Units::Num(width, 1)));
+        }
+    }
+    return Judge(false, wantText, QStringLiteral("默认列宽"));
+}
+
+Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    static const QRegularExpression spec(QStringLiteral("^\\s*([A-Za-z]{1,3})\\s*列?\\s*(升序|降序)\\s*$"));
+    const QRegularExpressionMatch m = spec.match(expected);
+    if (!m.hasMatch())
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const QString wantText = QStringLiteral("按 %1 列%2").arg(m.captured(1).toUpper(), m.captured(2));
+    const XlSheet* s = X(d).SheetByTarget(target);
+    int box[4];
+    if (!s || !RefBox(target, box))
+        return CannotJudge(wantText, QStringLiteral("区域无法识别"));
+    int r = 0, col = 0;
+    ParseCellRef(QString(m.captured(1) + QLatin1Char('1')), &r, &col);
+    const bool descending = m.captured(2) == QStringLiteral("降序");
+    for (int row = box[0]; row < box[2]; ++row) {
+        const XlCell a = s->cells.value({row, col}), b = s->cells.value({row + 1, col});
+        bool na = false, nb = false;
+        const double va = a.value.toDouble(&na), vb = b.value.toDouble(&nb);
+        const int cmp = na && nb ? (va < vb ? -1 : va > vb ? 1 : 0) : QString::localeAwareCompare(a.value, b.value);
+        if (descending ? cmp < 0 : cmp > 0)
+            return Judge(false, wantText, QStringLiteral("第%1行与第%2行次序不符").arg(row).arg(row + 1));
+    }
+    return Judge(true, wantText, wantText);
+}
+
+Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const XlSheet* s = X(d).SheetByTarget(target);
+    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const bool got = s && !s->autoFilter.isEmpty();
+    return Judge(got == *want, *want ? QStringLiteral("有自动筛选") : QStringLiteral("无自动筛选"),
+                 got ? QStringLiteral("自动筛选 %1").arg(s->autoFilter) : QStringLiteral("无自动筛选"));
+}
+
+Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const int index = target.trimmed().isEmpty() ? 1 : target.toInt();
+    const auto& sheets = X(d).Sheets();
+    const QString got = index >= 1 && index <= static_cast<int>(sheets.size()) ? sheets[static_cast<std::size_t>(index - 1)].name
+                                                                              : QStringLiteral("无");
+    return Judge(got == expected.trimmed(), expected.trimmed(), got);
+}
+
+Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString&)
+{
+    const XlSheet* s = X(d).SheetByTarget(target);
+    const QString range = target.contains(QLatin1Char('!')) || target.contains(QLatin1Char(':'))
+        ? target.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed() : QString();
+    bool got = false;
+    if (s) {
+        for (QString r : s->condRanges)
+            got = got || range.isEmpty() || r.remove(QLatin1Char('$')).toUpper().split(QLatin1Char(' ')).contains(range);
+    }
+    return Judge(got, range.isEmpty() ? QStringLiteral("有条件格式") : QStringLiteral("%1 有条件格式").arg(range),
+                 s && !s->condRanges.isEmpty() ? QStringLiteral("条件格式 %1").arg(s->condRanges.join(QLatin1Char(','))) : QStringLiteral("无条件格式"));
+}
+
+Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const XlChart* c = FirstChart(X(d), target);
+    const QString want = expected.trimmed().remove(QStringLiteral("簇状"));
+    if (!c)
+        return Judge(false, want, QStringLiteral("无图表"));
+    return Judge(c->type == want, want, c->type.isEmpty() ? QStringLiteral("未知类型") : c->type);
+}
+
+Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const XlChart* c = FirstChart(X(d), target);
+    if (!c)
+        return Judge(false, expected.trimmed(), QStringLiteral("无图表"));
+    return Judge(c->title.trimmed() == expected.trimmed(), expected.trimmed(), c->title.isEmpty() ? QStringLiteral("无标题") : c->title);
+}
+
+Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const XlChart* c = FirstChart(X(d), target);
+    const QString want = expected.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
+    if (!c)
+        return Judge(false, want, QStringLiteral("无图表"));
+    const QString got = ChartRange(*c);
+    return Judge(got == want, want, got.isEmpty() ? QStringLiteral("无数据区域") : got);
+}
+
+QStringList CompareExcel(const ExcelDoc& ref, const ExcelDoc& cand)
+{
+    QStringList out;
+    for (const XlSheet& rs : ref.Sheets()) {
+        const XlSheet* cs = nullptr;
+        for (const XlSheet& s : cand.Sheets()) {
+            if (s.name == rs.name)
+                cs = &s;
+        }
+        if (!cs) {
+            out << QStringLiteral("工作表“%1”：未找到").arg(rs.name);
+            continue;
+        }
+        QMap<QPair<int, int>, bool> keys;
+        for (auto it = rs.cells.cbegin(); it != rs.cells.cend(); ++it)
+            keys.insert(it.key(), true);
+        for (auto it = cs->cells.cbegin(); it != cs->cells.cend(); ++it)
+            keys.insert(it.key(), true);
+        int reported = 0;
+        for (auto it = keys.cbegin(); it != keys.cend() && reported < 200; ++it) {
+            const XlCell a = rs.cells.value(it.key()), b = cs->cells.value(it.key());
+            const QString where = QStringLiteral("%1!%2：").arg(rs.name, CellRef(it.key().first, it.key().second));
+            const QString fa = rs.Formula(it.key().first, it.key().second), fb = cs->Formula(it.key().first, it.key().second);
+            if (NormalFormula(fa) != NormalFormula(fb)) {
+                out << where + QStringLiteral("公式 %1，参考答案 %2")
+                                   .arg(fb.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fb,
+                                        fa.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fa);
+                ++reported;
+                continue;
+            }
+            bool na = false, nb = false;
+            const double va = a.value.toDouble(&na), vb = b.value.toDouble(&nb);
+            const bool same = na && nb ? std::abs(va - vb) <= 1e-6 * std::max(1.0, std::abs(va)) : a.value == b.value;
+            if (!same) {
+                out << where + QStringLiteral("值 %1，参考答案 %2")
+                                   .arg(b.value.isEmpty() ? QStringLiteral("空") : ShownNumber(b),
+                                        a.value.isEmpty() ? QStringLiteral("空") : ShownNumber(a));
+                ++reported;
+            }
+        }
+        if (rs.charts.size() != cs->charts.size()) {
+            out << QStringLiteral("工作表“%1”：图表 %2 个，参考答案 %3 个").arg(rs.name).arg(cs->charts.size()).arg(rs.charts.size());
+        } else {
+            for (std::size_t i = 0; i < rs.charts.size(); ++i) {
+                if (rs.charts[i].type != cs->charts[i].type)
+                    out << QStringLiteral("工作表“%1”：图表类型 %2，参考答案 %3").arg(rs.name, cs->charts[i].type, rs.charts[i].type);
+                if (rs.charts[i].title.trimmed() != cs->charts[i].title.trimmed())
+                    out << QStringLiteral("工作表“%1”：图表标题 %2，参考答案 %3")
+                               .arg(rs.name, cs->charts[i].title.isEmpty() ? QStringLiteral("无") : cs->charts[i].title,
+                                    rs.charts[i].title.isEmpty() ? QStringLiteral("无") : rs.charts[i].title);
+            }
+        }
+        if (rs.merged != cs->merged)
+            out << QStringLiteral("工作表“%1”：合并单元格 %2，参考答案 %3")
+                       .arg(rs.name, cs->merged.isEmpty() ? QStringLiteral("无") : cs->merged.join(QLatin1Char(',')),
+                            rs.merged.isEmpty() ? QStringLiteral("无") : rs.merged.join(QLatin1Char(',')));
+    }
+    return out;
+}
+
+} // namespace OfficeCheck

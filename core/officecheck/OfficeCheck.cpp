@@ -1,0 +1,324 @@
+#include "officecheck/OfficeCheck.h"
+#include "officecheck/OfficeDocs.h"
+
+#include "RemoteFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+
+namespace OfficeCheck {
+
+using F = OfficeDoc::Format;
+
+// Every kind a check point can name: its reader and how a candidate calls it.
+static const Kind kindTable[] = {
+    {u"word.font.eastasia", F::Word, u"中文字体", WordFontEastAsia},
+    {u"word.font.latin", F::Word, u"西文字体", WordFontLatin},
+    {u"word.font.size", F::Word, u"字号", WordFontSize},
+    {u"word.font.bold", F::Word, u"加粗", WordBold},
+    {u"word.font.italic", F::Word, u"倾斜", WordItalic},
+    {u"word.font.underline", F::Word, u"下划线", WordUnderline},
+    {u"word.font.color", F::Word, u"字体颜色", WordColor},
+    {u"word.align", F::Word, u"对齐方式", WordAlign},
+    {u"word.indent.firstline", F::Word, u"首行缩进", WordIndentFirst},
+    {u"word.indent.left", F::Word, u"左缩进", WordIndentLeft},
+    {u"word.indent.right", F::Word, u"右缩进", WordIndentRight},
+    {u"word.linespacing", F::Word, u"行距", WordLineSpacing},
+    {u"word.space.before", F::Word, u"段前间距", WordSpaceBefore},
+    {u"word.space.after", F::Word, u"段后间距", WordSpaceAfter},
+    {u"word.shading", F::Word, u"段落底纹", WordShading},
+    {u"word.border", F::Word, u"段落边框", WordBorder},
+    {u"word.dropcap", F::Word, u"首字下沉", WordDropCap},
+    {u"word.page.size", F::Word, u"纸张大小", WordPageSize},
+    {u"word.page.orientation", F::Word, u"纸张方向", WordOrientation},
+    {u"word.margin.top", F::Word, u"上页边距", WordMarginTop},
+    {u"word.margin.bottom", F::Word, u"下页边距", WordMarginBottom},
+    {u"word.margin.left", F::Word, u"左页边距", WordMarginLeft},
+    {u"word.margin.right", F::Word, u"右页边距", WordMarginRight},
+    {u"word.columns", F::Word, u"分栏", WordColumns},
+    {u"word.header", F::Word, u"页眉", WordHeader},
+    {u"word.footer", F::Word, u"页脚", WordFooter},
+    {u"word.pagenumber", F::Word, u"页码", WordPageNumber},
+    {u"word.table", F::Word, u"表格行列数", WordTable},
+    {u"word.text.present", F::Word, u"文字内容", WordTextPresent},
+    {u"word.text.absent", F::Word, u"文字替换", WordTextAbsent},
+    {u"word.picture", F::Word, u"图片", WordPicture},
+    {u"excel.value", F::Excel, u"单元格值", ExcelValue},
+    {u"excel.formula", F::Excel, u"公式", ExcelFormula},
+    {u"excel.numfmt", F::Excel, u"数字格式", ExcelNumFmt},
+    {u"excel.font.name", F::Excel, u"字体", ExcelFontName},
+    {u"excel.font.size", F::Excel, u"字号", ExcelFontSize},
+    {u"excel.font.bold", F::Excel, u"加粗", ExcelFontBold},
+    {u"excel.fill", F::Excel, u"填充", ExcelFill},
+    {u"excel.align", F::Excel, u"对齐方式", ExcelAlign},
+    {u"excel.border", F::Excel, u"边框", ExcelBorder},
+    {u"excel.merged", F::Excel, u"合并单元格", ExcelMerged},
+    {u"excel.rowheight", F::Excel, u"行高", ExcelRowHeight},
+    {u"excel.colwidth", F::Excel, u"列宽", ExcelColWidth},
+    {u"excel.sorted", F::Excel, u"排序", ExcelSorted},
+    {u"excel.autofilter", F::Excel, u"自动筛选", ExcelAutoFilter},
+    {u"excel.sheetname", F::Excel, u"工作表名", ExcelSheetName},
+    {u"excel.condformat", F::Excel, u"条件格式", ExcelCondFormat},
+    {u"excel.chart.type", F::Excel, u"图表类型", ExcelChartType},
+    {u"excel.chart.title", F::Excel, u"图表标题", ExcelChartTitle},
+    {u"excel.chart.range", F::Excel, u"图表数据区域", ExcelChartRange},
+    {u"ppt.count", F::Slides, u"幻灯片张数", SlideCount},
+    {u"ppt.layout", F::Slides, u"版式", SlideLayout},
+    {u"ppt.transition", F::Slides, u"切换效果", SlideTransition},
+    {u"ppt.title.text", F::Slides, u"标题文字", SlideTitleText},
+    {u"ppt.title.font", F::Slides, u"标题字体", SlideTitleFont},
+    {u"ppt.title.size", F::Slides, u"标题字号", SlideTitleSize},
+    {u"ppt.picture", F::Slides, u"图片", SlidePicture},
+    {u"ppt.table", F::Slides, u"表格", SlideTable},
+    {u"ppt.hyperlink", F::Slides, u"超链接", SlideHyperlink},
+    {u"ppt.slidenumber", F::Slides, u"幻灯片编号", SlideNumber},
+    {u"ppt.footer", F::Slides, u"页脚", SlideFooter},
+    {u"ppt.background", F::Slides, u"背景", SlideBackground},
+    {u"ppt.theme", F::Slides, u"主题", SlideTheme},
+};
+
+const Kind* FindKind(const QString& name)
+{
+    for (const Kind& k : kindTable) {
+        if (name.trimmed().compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
+            return &k;
+    }
+    return nullptr;
+}
+
+QStringList KindNames()
+{
+    QStringList names;
+    for (const Kind& k : kindTable)
+        names << QString::fromUtf16(k.name);
+    return names;
+}
+
+Outcome Judge(bool pass, const QString& expected, const QString& found)
+{
+    return {pass ? Verdict::Pass : Verdict::Fail, expected, found};
+}
+
+Outcome CannotJudge(const QString& expected, const QString& why)
+{
+    return {Verdict::Cannot, expected, why};
+}
+
+QString Plain(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out += c.toLower();
+    }
+    return out;
+}
+
+std::optional<bool> ParseYesNo(const QString& text)
+{
+    const QString t = Plain(text);
+    static const QStringList no{QStringLiteral("否"), QStringLiteral("无"), QStringLiteral("不加粗"), QStringLiteral("不倾斜"),
+                                QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("没有"),
+                                QStringLiteral("不显示"), QStringLiteral("无下划线")};
+    static const QStringList yes{QStringLiteral("是"), QStringLiteral("有"), QStringLiteral("加粗"), QStringLiteral("倾斜"),
+                                 QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("显示"),
+                                 QStringLiteral("下划线")};
+    if (no.contains(t))
+        return false;
+    if (yes.contains(t))
+        return true;
+    return std::nullopt;
+}
+
+QString UnreadableMessage(const QString& fileName)
+{
+    return QStringLiteral("%1：文件无法读取，请先保存并关闭文档").arg(fileName);
+}
+
+QString VerdictText(Verdict v)
+{
+    switch (v) {
+    case Verdict::Pass:
+        return QStringLiteral("通过");
+    case Verdict::Fail:
+        return QStringLiteral("未通过");
+    case Verdict::Cannot:
+        break;
+    }
+    return QStringLiteral("无法检查");
+}
+
+std::unique_ptr<OfficeDoc> ModelOf(std::unique_ptr<Package> package, QString* error)
+{
+    const QString main = package->MainPart();
+    if (main.startsWith(QLatin1String("word/")))
+        return WordDoc::Load(std::move(package), error);
+    if (main.startsWith(QLatin1String("xl/")))
+        return ExcelDoc::Load(std::move(package), error);
+    if (main.startsWith(QLatin1String("ppt/")))
+        return SlideDoc::Load(std::move(package), error);
+    *error = QStringLiteral("not an Office document");
+    return nullptr;
+}
+
+std::unique_ptr<OfficeDoc> OfficeDoc::Open(const QString& path, QString* error)
+{
+    if (IsLockFileName(path)) {
+        *error = QStringLiteral("lock file");
+        return nullptr;
+    }
+    std::unique_ptr<Package> package = Package::OpenFile(path, error);
+    return package ? ModelOf(std::move(package), error) : nullptr;
+}
+
+std::unique_ptr<OfficeDoc> OfficeDoc::OpenBytes(const QByteArray& bytes, QString* error)
+{
+    std::unique_ptr<Package> package = Package::OpenBytes(bytes, error);
+    return package ? ModelOf(std::move(package), error) : nullptr;
+}
+
+namespace {
+
+CheckResult Run(const CheckPoint& point, const OfficeDoc* doc)
+{
+    CheckResult r;
+    r.point = point;
+    const Kind* kind = FindKind(point.kind);
+    r.caption = !point.caption.isEmpty() ? point.caption
+        : kind ? QString::fromUtf16(kind->wording) : point.kind;
+    r.expected = point.expected;
+    if (!doc) {
+        r.found = QStringLiteral("无法检查");
+        return r;
+    }
+    if (!kind || kind->format != doc->format()) {
+        r.found = kind ? QStringLiteral("文件类型不符") : QStringLiteral("不支持的检查项");
+        return r;
+    }
+    const Outcome o = kind->reader(*doc, point.target, point.expected);
+    r.verdict = o.verdict;
+    r.expected = o.expected.isEmpty() ? point.expected : o.expected;
+    r.found = o.found;
+    return r;
+}
+
+} // namespace
+
+
+CheckResult CheckOne(const CheckPoint& point, const QString& path)
+{
+    QString error;
+    const std::unique_ptr<OfficeDoc> doc = OfficeDoc::Open(path, &error);
+    CheckResult r = Run(point, doc.get());
+    r.worth = point.points;
+    r.got = r.verdict == Verdict::Pass ? point.points : 0;
+    return r;
+}
+
+CheckReport CheckFolder(const QList<CheckPoint>& points, const QString& folder, double score)
+{
+    QHash<QString, QString> paths;
+    for (const CheckPoint& p : points) {
+        const QString name = UrlFileName(p.file);
+        if (IsSafeLocalName(name))
+            paths.insert(name, QDir(folder).filePath(name));
+    }
+    return CheckFiles(points, paths, score);
+}
+
+CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QString>& paths, double score)
+{
+    CheckReport report;
+    double total = 0;
+    for (const CheckPoint& p : points)
+        total += std::max(0.0, p.points);
+    const double factor = score > 0 && total > 0 ? score / total : 1.0;
+    report.score = score > 0 ? score : total;
+    QHash<QString, std::shared_ptr<OfficeDoc>> docs;
+    QHash<QString, bool> tried;
+    for (const CheckPoint& p : points) {
+        const QString name = UrlFileName(p.file);
+        if (!tried.value(name)) {
+            tried.insert(name, true);
+            QString error;
+            const QString path = paths.value(name);
+            std::shared_ptr<OfficeDoc> doc = path.isEmpty() ? nullptr : OfficeDoc::Open(path, &error);
+            if (doc)
+                docs.insert(name, doc);
+            else
+                report.messages << UnreadableMessage(name);
+        }
+        CheckResult r = Run(p, docs.value(name).get());
+        r.worth = std::max(0.0, p.points) * factor;
+        r.got = r.verdict == Verdict::Pass ? r.worth : 0;
+        report.got += r.got;
+        report.results << r;
+    }
+    return report;
+}
+
+QStringList CompareWithReference(const QString& referencePath, const QString& candidatePath)
+{
+    QString error;
+    const std::unique_ptr<OfficeDoc> cand = OfficeDoc::Open(candidatePath, &error);
+    if (!cand)
+        return {UnreadableMessage(QFileInfo(candidatePath).fileName())};
+    const std::unique_ptr<OfficeDoc> ref = OfficeDoc::Open(referencePath, &error);
+    if (!ref)
+        return {QStringLiteral("%1：参考答案无法读取").arg(QFileInfo(referencePath).fileName())};
+    QStringList diffs;
+    if (ref->format() != cand->format())
+        diffs << QStringLiteral("%1：文件类型与参考答案不同").arg(QFileInfo(candidatePath).fileName());
+    else if (ref->format() == F::Word)
+        diffs = CompareWord(static_cast<const WordDoc&>(*ref), static_cast<const WordDoc&>(*cand));
+    else if (ref->format() == F::Excel)
+        diffs = CompareExcel(static_cast<const ExcelDoc&>(*ref), static_cast<const ExcelDoc&>(*cand));
+    else
+        diffs = CompareSlides(static_cast<const SlideDoc&>(*ref), static_cast<const SlideDoc&>(*cand));
+    if (diffs.isEmpty())
+        diffs << QStringLiteral("与参考答案一致");
+    return diffs;
+}
+
+QStringList CompareFolders(const QStringList& fileNames, const QString& referenceFolder, const QString& candidateFolder)
+{
+    QStringList lines;
+    for (const QString& file : fileNames) {
+        const QString name = UrlFileName(file);
+        if (!IsSafeLocalName(name) || IsLockFileName(name))
+            continue;
+        for (const QString& line : CompareWithReference(QDir(referenceFolder).filePath(name), QDir(candidateFolder).filePath(name)))
+            lines << (line.startsWith(name + QStringLiteral("：")) ? line : name + QStringLiteral("：") + line);
+    }
+    return lines;
+}
+
+bool CandidateChanged(const QStringList& fileNames, const QString& materialFolder, const QString& candidateFolder)
+{
+    for (const QString& file : fileNames) {
+        const QString name = UrlFileName(file);
+        if (!IsSafeLocalName(name) || IsLockFileName(name))
+            continue;
+        QFile material(QDir(materialFolder).filePath(name));
+        QFile candidate(QDir(candidateFolder).filePath(name));
+        const bool haveMaterial = material.open(QIODevice::ReadOnly);
+        const bool haveCandidate = candidate.open(QIODevice::ReadOnly);
+        if (haveMaterial != haveCandidate)
+            return true;
+        if (!haveMaterial)
+            continue;
+        if (material.size() != candidate.size())
+            return true;
+        while (!material.atEnd()) {
+            if (material.read(1 << 16) != candidate.read(1 << 16))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace OfficeCheck

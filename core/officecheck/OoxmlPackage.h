@@ -1,0 +1,90 @@
+#pragma once
+// An Office Open XML package (.docx/.xlsx/.pptx) read straight from its zip
+// bytes, and its XML parts as small element trees. The files come from the
+// candidate and are untrusted: sizes and entry counts are bounded, nothing is
+// written to disk, and XML with a document type declaration is refused.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace OfficeCheck {
+
+// The namespaces the readers look at, by URI (transitional and strict forms map
+// to the same value); prefixes in the files mean nothing.
+enum class Ns : unsigned char { Other, W, A, R, P, S, C, Mc, Wp, Pic, Rel, Xdr, P14, V };
+
+struct XAttr {
+    Ns ns;
+    QString name;
+    QString value;
+};
+
+struct XNode {
+    Ns ns = Ns::Other;
+    QString name;
+    std::vector<XAttr> attrs;
+    std::vector<XNode> kids;
+    QString text; // character data directly inside this element
+
+    bool Is(Ns n, QStringView local) const { return ns == n && name == local; }
+    // The attribute of this local name, in any namespace; empty when absent.
+    QString Attr(QStringView local) const;
+    bool HasAttr(QStringView local) const;
+    const XNode* Child(Ns n, QStringView local) const;
+    std::vector<const XNode*> Children(Ns n, QStringView local) const;
+    // First element of that name in this subtree (depth first), or nullptr.
+    const XNode* Find(Ns n, QStringView local) const;
+    void FindAll(Ns n, QStringView local, std::vector<const XNode*>* out) const;
+    // The text of every descendant element of that name, concatenated.
+    QString TextOf(Ns n, QStringView local) const;
+};
+
+// Parses one XML part. A DOCTYPE, an entity reference, malformed XML or a tree
+// deeper than the bound fail. mc:AlternateContent is replaced by the content of
+// its first Choice (or its Fallback when it has no Choice).
+bool ParseXml(const QByteArray& bytes, XNode* root, QString* error);
+
+class Package
+{
+public:
+    // Limits that keep a hostile file from exhausting memory.
+    static constexpr qint64 MaxFileBytes = 64ll * 1024 * 1024;
+    static constexpr qint64 MaxPartBytes = 64ll * 1024 * 1024;
+    static constexpr qint64 MaxTotalBytes = 256ll * 1024 * 1024;
+    static constexpr qint64 MaxEntries = 5000;
+
+    ~Package();
+    // Opens the file, or the bytes of one; nullptr with the reason otherwise.
+    static std::unique_ptr<Package> OpenFile(const QString& path, QString* error);
+    static std::unique_ptr<Package> OpenBytes(const QByteArray& bytes, QString* error);
+
+    bool Has(const QString& part) const;
+    // The inflated bytes of a part ("word/document.xml"); false when it is
+    // missing, encrypted, damaged or over the limits.
+    bool Read(const QString& part, QByteArray* bytes, QString* error);
+    // Reads and parses a part; parts are parsed once and kept.
+    const XNode* Xml(const QString& part, QString* error);
+    // The relationships of a part: id -> target part name (resolved against
+    // the part's folder), external targets left as they are.
+    QHash<QString, QString> Rels(const QString& part);
+    // Target of the package relationship of that type suffix ("officeDocument").
+    QString MainPart();
+
+private:
+    Package() = default;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Joins a relationship target to the folder of its source part.
+QString ResolvePartName(const QString& sourcePart, const QString& target);
+
+// True for the lock files an office suite leaves beside an open document
+// (".~lock.NAME#", "~$NAME").
+bool IsLockFileName(const QString& fileName);
+
+} // namespace OfficeCheck

@@ -1,0 +1,677 @@
+// The readers of the Word kinds: each finds its target, reads the effective
+// value and says it in a candidate's words.
+
+#include "officecheck/OfficeDocs.h"
+#include "officecheck/OfficeUnits.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+
+namespace OfficeCheck {
+
+namespace {
+
+const WordDoc& W(const OfficeDoc& d) { return static_cast<const WordDoc&>(d); }
+
+QString NotFound(const QString& target) { return QStringLiteral("未找到段落“%1”").arg(target); }
+
+// Runs one paragraph judgement on every paragraph named in target ("A|B").
+Outcome EachParagraph(const WordDoc& doc, const QString& target, const QString& expectedText,
+                      const std::function<Outcome(const WordPara&)>& judge)
+{
+    const QStringList targets = target.split(QLatin1Char('|'));
+    Outcome first;
+    bool haveFirst = false;
+    for (const QString& t : targets) {
+        const WordPara* p = doc.FindParagraph(t);
+        if (!p)
+            return Judge(false, expectedText, NotFound(t.trimmed()));
+        Outcome o = judge(*p);
+        if (o.verdict != Verdict::Pass) {
+            if (targets.size() > 1)
+                o.found = QStringLiteral("第%1段：%2").arg(p->number).arg(o.found);
+            return o;
+        }
+        if (!haveFirst) {
+            first = o;
+            haveFirst = true;
+        }
+    }
+    return first;
+}
+
+// Every text run of the paragraph must show a value that fits.
+Outcome EachRun(const WordDoc& doc, const QString& target, const QString& expectedText,
+                const std::function<QString(const WordPara&, const WordRun&)>& value,
+                const std::function<bool(const QString&)>& fits)
+{
+    return EachParagraph(doc, target, expectedText, [&](const WordPara& p) {
+        const auto runs = WordDoc::TextRuns(p);
+        if (runs.empty())
+            return Judge(false, expectedText, QStringLiteral("段落无文字"));
+        QString shown;
+        for (const WordRun* r : runs) {
+            const QString v = value(p, *r);
+            if (!fits(v))
+                return Judge(false, expectedText, v);
+            if (shown.isEmpty())
+                shown = v;
+        }
+        return Judge(true, expectedText, shown);
+    });
+}
+
+Outcome FontFamily(const OfficeDoc& d, const QString& target, const QString& expected, bool eastAsia)
+{
+    const QString want = expected.trimmed();
+    return EachRun(W(d), target, want,
+                   [&](const WordPara& p, const WordRun& r) { return W(d).Font(p, r, eastAsia); },
+                   [&](const QString& v) { return Plain(v) == Plain(want); });
+}
+
+Outcome RunToggle(const OfficeDoc& d, const QString& target, const QString& expected, QStringView element,
+                  const QString& on, const QString& off)
+{
+    const std::optional<bool> want = ParseYesNo(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    return EachRun(W(d), target, *want ? on : off,
+                   [&](const WordPara& p, const WordRun& r) { return W(d).Toggle(p, r, element) ? on : off; },
+                   [&](const QString& v) { return v == (*want ? on : off); });
+}
+
+QString AlignName(const QString& jc)
+{
+    if (jc == QLatin1String("center"))
+        return QStringLiteral("居中");
+    if (jc == QLatin1String("right") || jc == QLatin1String("end"))
+        return QStringLiteral("右对齐");
+    if (jc == QLatin1String("both"))
+        return QStringLiteral("两端对齐");
+    if (jc == QLatin1String("distribute"))
+        return QStringLiteral("分散对齐");
+    return QStringLiteral("左对齐");
+}
+
+QString Twips(const std::optional<QString>& v) { return v.value_or(QString()); }
+
+// An indent in characters of the paragraph's font size, whichever way it is stored.
+double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
+                   QStringView negCharsAttr, QStringView negTwipsAttr)
+{
+    const auto runs = WordDoc::TextRuns(p);
+    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
+    const XNode* ind = doc.ParaElement(p, u"ind");
+    Q_UNUSED(ind);
+    auto number = [&](QStringView attr) {
+        const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
+        return v ? v->toDouble() : 0.0;
+    };
+    const std::optional<QString> chars = doc.ParaAttr(p, u"ind", charsAttr);
+    if (chars && chars->toDouble() != 0)
+        return chars->toDouble() / 100.0;
+    if (!negCharsAttr.isEmpty()) {
+        const std::optional<QString> neg = doc.ParaAttr(p, u"ind", negCharsAttr);
+        if (neg && neg->toDouble() != 0)
+            return -neg->toDouble() / 100.0;
+    }
+    double twips = number(twipsAttr);
+    if (twips == 0 && !negTwipsAttr.isEmpty())
+        twips = -number(negTwipsAttr);
+    return size > 0 ? Units::TwipsToPt(twips) / size : 0;
+}
+
+double IndentCm(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
+                QStringView negCharsAttr, QStringView negTwipsAttr)
+{
+    const auto runs = WordDoc::TextRuns(p);
+    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
+    return Units::PtToCm(IndentChars(doc, p, charsAttr, twipsAttr, negCharsAttr, negTwipsAttr) * size);
+}
+
+Outcome Indent(const OfficeDoc& d, const QString& target, const QString& expected, QStringView charsAttr,
+               QStringView twipsAttr, QStringView altChars, QStringView altTwips, QStringView negChars = {},
+               QStringView negTwips = {})
+{
+    const WordDoc& doc = W(d);
+    const bool inChars = expected.contains(QStringLiteral("字符")) || !Units::ParseLengthCm(expected);
+    const std::optional<double> want = inChars ? Units::LeadingNumber(expected) : Units::ParseLengthCm(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const QString wantText = inChars ? QStringLiteral("%1 字符").arg(Units::Num(*want, 1))
+                                     : QStringLiteral("%1 厘米").arg(Units::Num(*want));
+    return EachParagraph(doc, target, wantText, [&](const WordPara& p) {
+        // Word writes "start"/"end" in newer files, "left"/"right" in older ones.
+        auto has = [&](QStringView a) { return !a.isEmpty() && doc.ParaAttr(p, u"ind", a).has_value(); };
+        const QStringView c = has(charsAttr) || !has(altChars) ? charsAttr : altChars;
+        const QStringView t = has(twipsAttr) || !has(altTwips) ? twipsAttr : altTwips;
+        if (inChars) {
+            const double got = IndentChars(doc, p, c, t, negChars, negTwips);
+            return Judge(std::abs(got - *want) <= 0.1 + 0.02 * std::abs(*want), wantText,
+                         QStringLiteral("%1 字符").arg(Units::Num(got, 1)));
+        }
+        const double got = IndentCm(doc, p, c, t, negChars, negTwips);
+        return Judge(std::abs(got - *want) <= 0.05, wantText, QStringLiteral("%1 厘米").arg(Units::Num(got)));
+    });
+}
+
+struct LineSpacing {
+    QString rule; // "auto" (multiple), "exact", "atLeast"
+    double value = 1; // multiple, or points
+};
+
+QString LineSpacingText(const LineSpacing& s)
+{
+    if (s.rule == QLatin1String("exact"))
+        return QStringLiteral("固定值 %1 磅").arg(Units::Num(s.value, 1));
+    if (s.rule == QLatin1String("atLeast"))
+        return QStringLiteral("最小值 %1 磅").arg(Units::Num(s.value, 1));
+    if (std::abs(s.value - 1) < 0.01)
+        return QStringLiteral("单倍行距");
+    if (std::abs(s.value - 2) < 0.01)
+        return QStringLiteral("2 倍行距");
+    return QStringLiteral("%1 倍行距").arg(Units::Num(s.value));
+}
+
+std::optional<LineSpacing> ParseLineSpacing(const QString& text)
+{
+    const QString t = Plain(text);
+    if (t.contains(QStringLiteral("单倍")))
+        return LineSpacing{QStringLiteral("auto"), 1};
+    if (t.contains(QStringLiteral("双倍")))
+        return LineSpacing{QStringLiteral("auto"), 2};
+    static const QRegularExpression num(QStringLiteral("(\\d+(?:\\.\\d+)?)"));
+    const QRegularExpressionMatch m = num.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double v = m.captured(1).toDouble();
+    if (t.contains(QStringLiteral("固定")))
+        return LineSpacing{QStringLiteral("exact"), v};
+    if (t.contains(QStringLiteral("最小")))
+        return LineSpacing{QStringLiteral("atLeast"), v};
+    return LineSpacing{QStringLiteral("auto"), v};
+}
+
+LineSpacing ParaLineSpacing(const WordDoc& doc, const WordPara& p)
+{
+    LineSpacing s{QStringLiteral("auto"), 1};
+    const std::optional<QString> line = doc.ParaAttr(p, u"spacing", u"line");
+    if (!line)
+        return s;
+    const QString rule = doc.ParaAttr(p, u"spacing", u"lineRule").value_or(QStringLiteral("auto"));
+    s.rule = rule;
+    s.value = rule == QLatin1String("auto") ? line->toDouble() / 240.0 : Units::TwipsToPt(line->toDouble());
+    return s;
+}
+
+Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expected, QStringView twipsAttr,
+                QStringView linesAttr)
+{
+    const WordDoc& doc = W(d);
+    const bool inLines = expected.contains(QStringLiteral("行"));
+    const std::optional<double> want = Units::LeadingNumber(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const QString wantText = inLines ? QStringLiteral("%1 行").arg(Units::Num(*want, 2))
+                                     : QStringLiteral("%1 磅").arg(Units::Num(*want, 1));
+    return EachParagraph(doc, target, wantText, [&](const WordPara& p) {
+        const std::optional<QString> lines = doc.ParaAttr(p, u"spacing", linesAttr);
+        const double pt = Units::TwipsToPt(Twips(doc.ParaAttr(p, u"spacing", twipsAttr)).toDouble());
+        // "行" here is the document grid's line pitch, as the suite counts it.
+        const double gotLines = lines && lines->toDouble() != 0 ? lines->toDouble() / 100.0 : pt / doc.LinePitchPt();
+        const double gotPt = lines && lines->toDouble() != 0 ? gotLines * doc.LinePitchPt() : pt;
+        if (inLines)
+            return Judge(std::abs(gotLines - *want) <= 0.05 + 0.05 * *want, wantText,
+                         QStringLiteral("%1 行").arg(Units::Num(gotLines, 2)));
+        return Judge(std::abs(gotPt - *want) <= 0.5 + 0.05 * *want, wantText, QStringLiteral("%1 磅").arg(Units::Num(gotPt, 1)));
+    });
+}
+
+const XNode* Section(const WordDoc& doc) { return doc.BodySection(); }
+
+double SectionTwips(const WordDoc& doc, QStringView element, QStringView attr, double fallback)
+{
+    const XNode* s = Section(doc);
+    const XNode* e = s ? s->Child(Ns::W, element) : nullptr;
+    bool ok = false;
+    const double v = e ? e->Attr(attr).toDouble(&ok) : 0;
+    return ok ? v : fallback;
+}
+
+struct PaperName { const char16_t* name; double w, h; }; // twips
+const PaperName papers[] = {
+    {u"A4", 11906, 16838}, {u"A3", 16838, 23811}, {u"A5", 8391, 11906}, {u"B5", 10319, 14571},
+    {u"B5", 9979, 14175}, {u"16开", 10433, 14742}, {u"32开", 7371, 10433}, {u"Letter", 12240, 15840},
+    {u"Legal", 12240, 20160},
+};
+
+QString PaperText(double w, double h)
+{
+    const double a = std::min(w, h), b = std::max(w, h);
+    for (const PaperName& p : papers) {
+        if (std::abs(p.w - a) <= 60 && std::abs(p.h - b) <= 60)
+            return QString::fromUtf16(p.name);
+    }
+    return QStringLiteral("%1×%2 厘米").arg(Units::Num(Units::TwipsToCm(w), 1), Units::Num(Units::TwipsToCm(h), 1));
+}
+
+Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
+{
+    const std::optional<double> want = Units::ParseLengthCm(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const double fallback = side == u"top" || side == u"bottom" ? 1440 : 1800;
+    const double got = Units::TwipsToCm(std::abs(SectionTwips(W(d), u"pgMar", side, fallback)));
+    return Judge(std::abs(got - *want) <= 0.02, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
+                 QStringLiteral("%1 厘米").arg(Units::Num(got)));
+}
+
+QString ShadingFill(const XNode* shd)
+{
+    if (!shd)
+        return {};
+    const QString fill = shd->Attr(u"fill");
+    const QString val = shd->Attr(u"val");
+    if (!fill.isEmpty() && fill.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
+        return fill.toUpper();
+    if (!val.isEmpty() && val != QLatin1String("clear") && val != QLatin1String("nil"))
+        return shd->Attr(u"color").toUpper();
+    return {};
+}
+
+Outcome Presence(bool found, const QString& expected, const QString& foundText, const QString& missingText)
+{
+    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    return Judge(found == *want, *want ? QStringLiteral("有") : QStringLiteral("无"), found ? foundText : missingText);
+}
+
+} // namespace
+
+Outcome WordFontEastAsia(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, true); }
+Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, false); }
+
+Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<double> want = Units::ParseFontSize(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    return EachRun(W(d), target, Units::FontSizeText(*want),
+                   [&](const WordPara& p, const WordRun& r) { return Units::FontSizeText(W(d).SizePt(p, &r)); },
+                   [&](const QString& v) { return v == Units::FontSizeText(*want); });
+}
+
+Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
+{
+    return RunToggle(d, t, e, u"b", QStringLiteral("加粗"), QStringLiteral("不加粗"));
+}
+
+Outcome WordItalic(const OfficeDoc& d, const QString& t, const QString& e)
+{
+    return RunToggle(d, t, e, u"i", QStringLiteral("倾斜"), QStringLiteral("不倾斜"));
+}
+
+Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    auto name = [](const QString& u) {
+        if (u.isEmpty() || u == QLatin1String("none"))
+            return QStringLiteral("无下划线");
+        if (u == QLatin1String("double"))
+            return QStringLiteral("双下划线");
+        if (u == QLatin1String("wave"))
+            return QStringLiteral("波浪线");
+        return u == QLatin1String("single") ? QStringLiteral("单下划线") : QStringLiteral("下划线");
+    };
+    const std::optional<bool> yes = ParseYesNo(expected);
+    const QString want = yes ? (*yes ? QStringLiteral("下划线") : QStringLiteral("无下划线")) : expected.trimmed();
+    return EachRun(W(d), target, want,
+                   [&](const WordPara& p, const WordRun& r) { return name(W(d).RunAttr(p, r, u"u", u"val")); },
+                   [&](const QString& v) {
+                       if (want == QStringLiteral("下划线"))
+                           return v != QStringLiteral("无下划线");
+                       return v == want;
+                   });
+}
+
+Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString want = expected.trimmed().remove(QLatin1Char('#')).toUpper();
+    return EachRun(W(d), target, want,
+                   [&](const WordPara& p, const WordRun& r) {
+                       const QString c = W(d).RunAttr(p, r, u"color", u"val").toUpper();
+                       return c.isEmpty() || c == QLatin1String("AUTO") ? QStringLiteral("自动") : c;
+                   },
+                   [&](const QString& v) { return v == want || (want == QStringLiteral("自动") && v == want); });
+}
+
+Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString want = expected.trimmed() == QStringLiteral("居中对齐") ? QStringLiteral("居中") : expected.trimmed();
+    return EachParagraph(W(d), target, want, [&](const WordPara& p) {
+        const QString got = AlignName(W(d).ParaAttr(p, u"jc", u"val").value_or(QString()));
+        return Judge(got == want, want, got);
+    });
+}
+
+Outcome WordIndentFirst(const OfficeDoc& d, const QString& t, const QString& e)
+{
+    return Indent(d, t, e, u"firstLineChars", u"firstLine", {}, {}, u"hangingChars", u"hanging");
+}
+
+Outcome WordIndentLeft(const OfficeDoc& d, const QString& t, const QString& e)
+{
+    return Indent(d, t, e, u"leftChars", u"left", u"startChars", u"start");
+}
+
+Outcome WordIndentRight(const OfficeDoc& d, const QString& t, const QString& e)
+{
+    return Indent(d, t, e, u"rightChars", u"right", u"endChars", u"end");
+}
+
+Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<LineSpacing> want = ParseLineSpacing(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    return EachParagraph(W(d), target, LineSpacingText(*want), [&](const WordPara& p) {
+        const LineSpacing got = ParaLineSpacing(W(d), p);
+        const bool pass = got.rule == want->rule && std::abs(got.value - want->value) <= 0.02 * std::max(1.0, want->value);
+        return Judge(pass, LineSpacingText(*want), LineSpacingText(got));
+    });
+}
+
+Outcome WordSpaceBefore(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"before", u"beforeLines"); }
+Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"after", u"afterLines"); }
+
+Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const std::optional<bool> yes = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    const QString wantColor = yes ? QString() : expected.trimmed().remove(QLatin1Char('#')).toUpper();
+    const QString wantText = yes ? (*yes ? QStringLiteral("有底纹") : QStringLiteral("无底纹")) : QStringLiteral("底纹 %1").arg(wantColor);
+    return EachParagraph(W(d), target, wantText, [&](const WordPara& p) {
+        QString fill = ShadingFill(W(d).ParaElement(p, u"shd"));
+        if (fill.isEmpty()) {
+            // Shading put on every run of the paragraph shows the same way.
+            const auto runs = WordDoc::TextRuns(p);
+            QString common;
+            for (const WordRun* r : runs) {
+                const XNode* shd = r->rPr ? r->rPr->Child(Ns::W, u"shd") : nullptr;
+                const QString f = ShadingFill(shd);
+                if (f.isEmpty()) {
+                    common.clear();
+                    break;
+                }
+                common = f;
+            }
+            fill = common;
+        }
+        const QString got = fill.isEmpty() ? QStringLiteral("无底纹") : QStringLiteral("底纹 %1").arg(fill);
+        const bool pass = yes ? (*yes == !fill.isEmpty()) : fill == wantColor;
+        return Judge(pass, wantText, got);
+    });
+}
+
+Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    return EachParagraph(W(d), target, QString(), [&](const WordPara& p) {
+        const XNode* bdr = W(d).ParaElement(p, u"pBdr");
+        bool any = false;
+        if (bdr) {
+            for (const XNode& side : bdr->kids) {
+                const QString v = side.Attr(u"val");
+                any = any || (!v.isEmpty() && v != QLatin1String("none") && v != QLatin1String("nil"));
+            }
+        }
+        return Presence(any, expected, QStringLiteral("有边框"), QStringLiteral("无边框"));
+    });
+}
+
+Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const WordDoc& doc = W(d);
+    const QString want = expected.contains(QStringLiteral("悬挂")) ? QStringLiteral("悬挂") : QStringLiteral("下沉");
+    const WordPara* p = doc.FindParagraph(target);
+    if (!p)
+        return Judge(false, want, NotFound(target));
+    QString got = QStringLiteral("无");
+    const auto& paras = doc.Paragraphs();
+    const int index = p->number - 1;
+    for (int i : {index - 1, index}) {
+        if (i < 0 || paras[static_cast<std::size_t>(i)].pPr == nullptr)
+            continue;
+        const XNode* fr = paras[static_cast<std::size_t>(i)].pPr->Child(Ns::W, u"framePr");
+        const QString dc = fr ? fr->Attr(u"dropCap") : QString();
+        if (dc == QLatin1String("drop"))
+            got = QStringLiteral("下沉");
+        else if (dc == QLatin1String("margin"))
+            got = QStringLiteral("悬挂");
+    }
+    return Judge(got == want, want, got);
+}
+
+Outcome WordPageSize(const OfficeDoc& d, const QString&, const QString& expected)
+{
+    const WordDoc& doc = W(d);
+    const QString got = PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
+    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
+}
+
+Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expected)
+{
+    const WordDoc& doc = W(d);
+    const XNode* s = Section(doc);
+    const XNode* sz = s ? s->Child(Ns::W, u"pgSz") : nullptr;
+    const bool landscape = (sz && sz->Attr(u"orient") == QLatin1String("landscape"))
+        || SectionTwips(doc, u"pgSz", u"w", 11906) > SectionTwips(doc, u"pgSz", u"h", 16838);
+    const QString got = landscape ? QStringLiteral("横向") : QStringLiteral("纵向");
+    return Judge(expected.contains(got), expected.trimmed(), got);
+}
+
+Outcome WordMarginTop(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"top"); }
+Outcome WordMarginBottom(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"bottom"); }
+Outcome WordMarginLeft(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"left"); }
+Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"right"); }
+
+Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
+{
+    const std::optional<double> want = Units::LeadingNumber(expected);
+    if (!want)
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const int got = static_cast<int>(SectionTwips(W(d), u"cols", u"num", 1));
+    return Judge(got == static_cast<int>(*want), QStringLiteral("%1 栏").arg(*want), QStringLiteral("%1 栏").arg(got));
+}
+
+static Outcome HeaderFooter(const OfficeDoc& d, const QString& expected, bool footer)
+{
+    const QStringList texts = W(d).HeaderTexts(footer);
+    for (const QString& t : texts) {
+        if (t.contains(expected.trimmed()))
+            return Judge(true, expected.trimmed(), t.trimmed());
+    }
+    QString shown = texts.join(QLatin1Char(' ')).trimmed();
+    return Judge(false, expected.trimmed(), shown.isEmpty() ? QStringLiteral("无") : shown);
+}
+
+Outcome WordHeader(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, false); }
+Outcome WordFooter(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, true); }
+
+Outcome WordPageNumber(const OfficeDoc& d, const QString&, const QString& expected)
+{
+    return Presence(W(d).HasPageNumberField(), expected, QStringLiteral("有页码"), QStringLiteral("无页码"));
+}
+
+Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    static const QRegularExpression rc(QStringLiteral("(\\d+)\\D+(\\d+)"));
+    const QRegularExpressionMatch m = rc.match(expected);
+    if (!m.hasMatch())
+        return CannotJudge(expected, QStringLiteral("要求无法识别"));
+    const QString want = QStringLiteral("%1行×%2列").arg(m.captured(1), m.captured(2));
+    const int index = target.trimmed().isEmpty() ? 1 : target.toInt();
+    const auto& tables = W(d).Tables();
+    if (index < 1 || index > static_cast<int>(tables.size()))
+        return Judge(false, want, QStringLiteral("无表格"));
+    const XNode* tbl = tables[static_cast<std::size_t>(index - 1)];
+    const auto rows = tbl->Children(Ns::W, u"tr");
+    int cols = 0;
+    for (const XNode* tr : rows) {
+        int n = 0;
+        for (const XNode* tc : tr->Children(Ns::W, u"tc")) {
+            const XNode* pr = tc->Child(Ns::W, u"tcPr");
+            const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
+            n += span ? std::max(1, span->Attr(u"val").toInt()) : 1;
+        }
+        cols = std::max(cols, n);
+    }
+    const QString got = QStringLiteral("%1行×%2列").arg(rows.size()).arg(cols);
+    return Judge(got == want, want, got);
+}
+
+Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString text = (expected.isEmpty() ? target : expected).trimmed();
+    const int n = static_cast<int>(W(d).AllText().count(text));
+    return Judge(n > 0, QStringLiteral("含“%1”").arg(text), n > 0 ? QStringLiteral("含 %1 处").arg(n) : QStringLiteral("无"));
+}
+
+Outcome WordTextAbsent(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString text = (expected.isEmpty() ? target : expected).trimmed();
+    const int n = static_cast<int>(W(d).AllText().count(text));
+    return Judge(n == 0, QStringLiteral("不含“%1”").arg(text), n == 0 ? QStringLiteral("无") : QStringLiteral("含 %1 处").arg(n));
+}
+
+Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
+{
+    const int n = W(d).PictureCount();
+    return Presence(n > 0, expected, QStringLiteral("有 %1 张图片").arg(n), QStringLiteral("无图片"));
+}
+
+// ---- comparison with the reference ------------------------------------------
+
+namespace {
+
+struct ParaFacts {
+    QString fontEa, fontLatin, size, bold, align, firstIndent, lineSpacing, shading;
+};
+
+ParaFacts Facts(const WordDoc& doc, const WordPara& p)
+{
+    ParaFacts f;
+    const auto runs = WordDoc::TextRuns(p);
+    if (!runs.empty()) {
+        f.fontEa = doc.Font(p, *runs.front(), true);
+        f.fontLatin = doc.Font(p, *runs.front(), false);
+        f.size = Units::FontSizeText(doc.SizePt(p, runs.front()));
+        f.bold = doc.Toggle(p, *runs.front(), u"b") ? QStringLiteral("加粗") : QStringLiteral("不加粗");
+    }
+    f.align = AlignName(doc.ParaAttr(p, u"jc", u"val").value_or(QString()));
+    f.firstIndent = QStringLiteral("%1 字符").arg(Units::Num(IndentChars(doc, p, u"firstLineChars", u"firstLine", u"hangingChars", u"hanging"), 1));
+    f.lineSpacing = LineSpacingText(ParaLineSpacing(doc, p));
+    f.shading = ShadingFill(doc.ParaElement(p, u"shd")).isEmpty() ? QStringLiteral("无") : QStringLiteral("有");
+    return f;
+}
+
+QString Normal(const QString& text) { return Plain(text); }
+
+// Longest common subsequence of the paragraph texts: paragraphs that only moved
+// because something was inserted above still meet their reference.
+std::vector<std::pair<int, int>> MatchParagraphs(const std::vector<QString>& a, const std::vector<QString>& b)
+{
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<std::vector<int>> len(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;)
+            len[i][j] = a[i] == b[j] ? len[i + 1][j + 1] + 1 : std::max(len[i + 1][j], len[i][j + 1]);
+    }
+    std::vector<std::pair<int, int>> pairs;
+    std::size_t i = 0, j = 0;
+    while (i < n && j < m) {
+        if (a[i] == b[j]) {
+            pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
+            ++i;
+            ++j;
+        } else if (len[i + 1][j] >= len[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+QStringList CompareWord(const WordDoc& ref, const WordDoc& cand)
+{
+    QStringList out;
+    std::vector<const WordPara*> rp, cp;
+    std::vector<QString> rt, ct;
+    for (const WordPara& p : ref.Paragraphs()) {
+        if (!Normal(p.text).isEmpty()) {
+            rp.push_back(&p);
+            rt.push_back(Normal(p.text));
+        }
+    }
+    for (const WordPara& p : cand.Paragraphs()) {
+        if (!Normal(p.text).isEmpty()) {
+            cp.push_back(&p);
+            ct.push_back(Normal(p.text));
+        }
+    }
+    // Too many paragraphs would make the table quadratic in memory; compare the start.
+    constexpr std::size_t MaxParas = 3000;
+    if (rt.size() > MaxParas) rt.resize(MaxParas);
+    if (ct.size() > MaxParas) ct.resize(MaxParas);
+    const auto pairs = MatchParagraphs(rt, ct);
+    std::vector<bool> refMatched(rt.size(), false);
+    for (const auto& [ri, ci] : pairs) {
+        refMatched[static_cast<std::size_t>(ri)] = true;
+        const WordPara& r = *rp[static_cast<std::size_t>(ri)];
+        const WordPara& c = *cp[static_cast<std::size_t>(ci)];
+        const ParaFacts a = Facts(ref, r), b = Facts(cand, c);
+        const QString where = QStringLiteral("第%1段：").arg(c.number);
+        auto diff = [&](const QString& what, const QString& got, const QString& want) {
+            if (got != want)
+                out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
+        };
+        diff(QStringLiteral("中文字体"), b.fontEa, a.fontEa);
+        diff(QStringLiteral("西文字体"), b.fontLatin, a.fontLatin);
+        diff(QStringLiteral("字号"), b.size, a.size);
+        diff(QStringLiteral("字形"), b.bold, a.bold);
+        diff(QStringLiteral("对齐方式"), b.align, a.align);
+        diff(QStringLiteral("首行缩进"), b.firstIndent, a.firstIndent);
+        diff(QStringLiteral("行距"), b.lineSpacing, a.lineSpacing);
+        diff(QStringLiteral("底纹"), b.shading, a.shading);
+    }
+    for (std::size_t i = 0; i < rt.size(); ++i) {
+        if (!refMatched[i])
+            out << QStringLiteral("参考答案第%1段“%2”：未找到相同文字的段落").arg(rp[i]->number).arg(rp[i]->text.left(20));
+    }
+    auto page = [&](const WordDoc& doc) {
+        QStringList facts;
+        facts << PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
+        for (const char16_t* side : {u"top", u"bottom", u"left", u"right"})
+            facts << Units::Num(Units::TwipsToCm(std::abs(SectionTwips(doc, u"pgMar", side, 1440))));
+        facts << QString::number(static_cast<int>(SectionTwips(doc, u"cols", u"num", 1)));
+        return facts;
+    };
+    const QStringList pr = page(ref), pc = page(cand);
+    const QStringList names{QStringLiteral("纸张"), QStringLiteral("上边距"), QStringLiteral("下边距"),
+                            QStringLiteral("左边距"), QStringLiteral("右边距"), QStringLiteral("栏数")};
+    for (int i = 0; i < names.size(); ++i) {
+        if (pr.at(i) != pc.at(i)) {
+            const QString unit = i >= 1 && i <= 4 ? QStringLiteral(" 厘米") : QString();
+            out << QStringLiteral("页面设置：%1 %2%4，参考答案 %3%4").arg(names.at(i), pc.at(i), pr.at(i), unit);
+        }
+    }
+    if ((ref.PictureCount() > 0) != (cand.PictureCount() > 0))
+        out << QStringLiteral("图片：%1，参考答案 %2").arg(cand.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"),
+                                                   ref.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"));
+    return out;
+}
+
+} // namespace OfficeCheck

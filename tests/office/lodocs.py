@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+# Makes Office documents the way a candidate does: LibreOffice headless opens
+# the material file, applies the task (or a mistake) and saves. Runs under
+# Debian's /usr/bin/python3, where the uno module lives.
+#
+#   lodocs.py WORD_MATERIAL XLSX_MATERIAL OUTDIR   every variant the tests use
+#   lodocs.py --demo OFFICE_DIR                    the demo bank's material and
+#                                                  reference files (committed)
+#
+# Each run has its own profile and pipe, and removes the lock files it leaves.
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.awt import Rectangle
+
+FILTERS = {".docx": "MS Word 2007 XML", ".xlsx": "Calc MS Excel 2007 XML", ".pptx": "Impress MS PowerPoint 2007 XML"}
+
+
+def props(**kw):
+    out = []
+    for k, v in kw.items():
+        p = PropertyValue()
+        p.Name = k
+        p.Value = v
+        out.append(p)
+    return tuple(out)
+
+
+def url(path):
+    return uno.systemPathToFileUrl(os.path.abspath(path))
+
+
+class Office:
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="lodocs-profile-")
+        self.pipe = "lodocs%d" % os.getpid()
+        self.proc = subprocess.Popen(
+            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+             "-env:UserInstallation=" + url(self.profile),
+             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.time() + 60
+        while True:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                break
+            except Exception:
+                if time.time() > deadline or self.proc.poll() is not None:
+                    raise RuntimeError("LibreOffice did not start")
+                time.sleep(0.2)
+        self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+
+    def load(self, path):
+        for lock in glob.glob(os.path.join(os.path.dirname(os.path.abspath(path)), ".~lock.*#")):
+            os.remove(lock)
+        doc = self.desktop.loadComponentFromURL(url(path), "_blank", 0, props(Hidden=True))
+        if doc is None:
+            raise RuntimeError("cannot open " + path)
+        return doc
+
+    def new(self, kind):
+        return self.desktop.loadComponentFromURL("private:factory/" + kind, "_blank", 0, props(Hidden=True))
+
+    def save(self, doc, path):
+        ext = os.path.splitext(path)[1]
+        doc.storeToURL(url(path), props(FilterName=FILTERS[ext], Overwrite=True))
+        doc.close(True)
+
+    def close(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def paragraphs(doc):
+    out = []
+    e = doc.Text.createEnumeration()
+    while e.hasMoreElements():
+        p = e.nextElement()
+        if p.supportsService("com.sun.star.text.Paragraph"):
+            out.append(p)
+    return out
+
+
+def set_font(p, asian, latin, size, bold):
+    p.CharFontNameAsian = asian
+    p.CharFontName = latin
+    p.CharHeight = size
+    p.CharHeightAsian = size
+    weight = 150.0 if bold else 100.0
+    p.CharWeight = weight
+    p.CharWeightAsian = weight
+
+
+# The Word task: title 黑体 二号 bold centred; body 宋体 小四, first line 2
+# characters, 1.5 lines; second paragraph shaded; A4 with 2.5 cm top/bottom.
+def word_task(doc, title_size=22, title_font="黑体", indent=True, insert=None):
+    paras = paragraphs(doc)
+    title, body = paras[0], paras[1:]
+    set_font(title, title_font, "Times New Roman", title_size, True)
+    title.ParaAdjust = uno.Enum("com.sun.star.style.ParagraphAdjust", "CENTER")
+    spacing = uno.createUnoStruct("com.sun.star.style.LineSpacing")
+    spacing.Mode = 0
+    spacing.Height = 150
+    for p in body:
+        set_font(p, "宋体", "Times New Roman", 12, False)
+        p.ParaFirstLineIndent = int(round(2 * 12 * 2540 / 72)) if indent else 0
+        p.ParaLineSpacing = spacing
+    body[0].ParaBackColor = 0xDDEBF7
+    body[0].ParaBackTransparent = False
+    page = doc.StyleFamilies.getByName("PageStyles").getByName("Standard")
+    page.Width, page.Height = 21000, 29700
+    page.TopMargin, page.BottomMargin = 2500, 2500
+    if insert:
+        cursor = doc.Text.createTextCursorByRange(title.getEnd())
+        doc.Text.insertControlCharacter(cursor, 0, False)  # PARAGRAPH_BREAK
+        doc.Text.insertString(cursor, insert, False)
+
+
+def excel_task(doc, typed=False, chart="bar", formula=True):
+    sheet = doc.Sheets.getByIndex(0)
+    if typed:
+        sheet.getCellRangeByName("B6").Value = 355
+    elif formula:
+        sheet.getCellRangeByName("B6").Formula = "=SUM(B2:B5)"
+    sheet.getCellRangeByName("B7").Formula = "=AVERAGE(B2:B5)"
+    if chart:
+        area = sheet.getCellRangeByName("A1:B5").RangeAddress
+        rect = Rectangle(3000, 500, 12000, 7500)
+        sheet.Charts.addNewByName("chart1", rect, (area,), True, True)
+        emb = sheet.Charts.getByName("chart1").EmbeddedObject
+        if chart == "line":
+            emb.Diagram = emb.createInstance("com.sun.star.chart.LineDiagram")
+        emb.HasMainTitle = True
+        emb.Title.String = "季度销售额"
+
+
+def ppt_material(office, path):
+    doc = office.new("simpress")
+    pages = doc.DrawPages
+    first = pages.getByIndex(0)
+    first.Layout = 0  # title slide
+    first.getByIndex(0).String = "信息技术基础"
+    if first.Count > 1:
+        first.getByIndex(1).String = "第一章"
+    second = pages.insertNewByIndex(0)
+    second.Layout = 1  # title and content
+    second.getByIndex(0).String = "计算机的组成"
+    second.getByIndex(1).String = "运算器、控制器、存储器、输入设备和输出设备"
+    office.save(doc, path)
+
+
+# The PowerPoint task: slide 1 title 黑体 40 磅; slide 2 "推进" transition.
+def ppt_task(doc, transition=True, title_font="黑体"):
+    pages = doc.DrawPages
+    title = pages.getByIndex(0).getByIndex(0)
+    # Selected text gets the font, as when the candidate selects the title.
+    cursor = title.Text.createTextCursor()
+    cursor.gotoStart(False)
+    cursor.gotoEnd(True)
+    cursor.CharFontNameAsian = title_font
+    cursor.CharHeight = 40
+    cursor.CharHeightAsian = 40
+    if transition:
+        slide = pages.getByIndex(1)
+        slide.TransitionType = uno.getConstantByName("com.sun.star.animations.TransitionType.PUSHWIPE")
+        slide.TransitionSubtype = uno.getConstantByName("com.sun.star.animations.TransitionSubType.FROMBOTTOM")
+
+
+def demo(office_dir):
+    office = Office()
+    try:
+        def make(src, material, answer, task):
+            tmp = material + ".new" + os.path.splitext(material)[1]
+            doc = office.load(src)
+            office.save(doc, tmp)
+            os.replace(tmp, material)
+            os.makedirs(os.path.dirname(answer), exist_ok=True)
+            doc = office.load(material)
+            task(doc)
+            office.save(doc, answer)
+
+        w = os.path.join(office_dir, "word01", "计算机发展简史.docx")
+        make(w, w, os.path.join(office_dir, "word01", "answer", "计算机发展简史.docx"), word_task)
+        x = os.path.join(office_dir, "excel01", "销售统计.xlsx")
+        make(x, x, os.path.join(office_dir, "excel01", "answer", "销售统计.xlsx"), excel_task)
+        p = os.path.join(office_dir, "ppt01", "信息技术基础.pptx")
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        ppt_material(office, p)
+        make(p, p, os.path.join(office_dir, "ppt01", "answer", "信息技术基础.pptx"), ppt_task)
+    finally:
+        office.close()
+
+
+def main():
+    if sys.argv[1] == "--demo":
+        demo(sys.argv[2])
+        return
+    word, xlsx, out = sys.argv[1:4]
+    os.makedirs(out, exist_ok=True)
+    office = Office()
+    try:
+        def variant(src, name, apply):
+            doc = office.load(src)
+            if apply:
+                apply(doc)
+            office.save(doc, os.path.join(out, name))
+
+        variant(word, "word-material.docx", None)
+        variant(word, "word-right.docx", word_task)
+        variant(word, "word-size.docx", lambda d: word_task(d, title_size=16))
+        variant(word, "word-font.docx", lambda d: word_task(d, title_font="楷体"))
+        variant(word, "word-indent.docx", lambda d: word_task(d, indent=False))
+        variant(word, "word-inserted.docx", lambda d: word_task(d, indent=False, insert="（本文供课堂使用）"))
+        variant(xlsx, "excel-material.xlsx", None)
+        variant(xlsx, "excel-right.xlsx", excel_task)
+        variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
+        variant(xlsx, "excel-line.xlsx", lambda d: excel_task(d, chart="line"))
+        ppt = os.path.join(out, "ppt-material.pptx")
+        ppt_material(office, ppt)
+        variant(ppt, "ppt-right.pptx", ppt_task)
+        variant(ppt, "ppt-notransition.pptx", lambda d: ppt_task(d, transition=False))
+        variant(ppt, "ppt-font.pptx", lambda d: ppt_task(d, title_font="宋体"))
+    finally:
+        office.close()
+        for lock in glob.glob(os.path.join(out, ".~lock.*#")):
+            os.remove(lock)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+# Documents from a second producer (python-docx, openpyxl): styles instead of
+# direct formatting, theme fonts, a table, a header; a sorted, merged sheet.
+#   pydocs.py OUTDIR
+
+import os
+import sys
+
+from docx import Document
+from docx.enum.style import WD_STYLE_TYPE
+from docx.oxml.ns import qn
+from docx.shared import Pt
+from openpyxl import Workbook
+from openpyxl.styles import Font
+
+
+def word(path):
+    doc = Document()
+    style = doc.styles.add_style("ReportTitle", WD_STYLE_TYPE.PARAGRAPH)
+    style.base_style = doc.styles["Normal"]
+    style.font.size = Pt(18)
+    style.font.bold = True
+    style.element.get_or_add_rPr().get_or_add_rFonts().set(qn("w:eastAsia"), "黑体")
+    doc.add_paragraph("报告标题", style="ReportTitle")
+    doc.add_paragraph("正文段落 using the theme font")
+    direct = doc.add_paragraph(style="ReportTitle").add_run("直接格式")
+    direct.font.size = Pt(16)
+    table = doc.add_table(rows=3, cols=2)
+    table.cell(0, 0).text = "项目"
+    doc.sections[0].header.paragraphs[0].text = "课程报告"
+    doc.save(path)
+
+
+def book(path):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "成绩表"
+    ws.append(["姓名", "语文", "数学", "总分"])
+    for row, (name, a, b) in enumerate([("张三", 95.5, 90), ("李四", 88, 92), ("王五", 70, 65)], start=2):
+        ws.append([name, a, b, "=SUM(B%d:C%d)" % (row, row)])
+        ws.cell(row=row, column=2).number_format = "0.00"
+    ws["A1"].font = Font(bold=True, name="黑体")
+    ws.merge_cells("A6:D6")
+    ws["A6"] = "制表：教务处"
+    ws.column_dimensions["A"].width = 15
+    wb.save(path)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    word(os.path.join(out, "py-styles.docx"))
+    book(os.path.join(out, "py-book.xlsx"))
+
+
+if __name__ == "__main__":
+    main()
