@@ -187,7 +187,11 @@ bool Create(const QString& path, const QStringList& scriptFiles, QString* error)
         QFile::remove(temp);
         return false;
     }
+    // The log of the bank being replaced must go with it: SQLite would
+    // otherwise replay the old bank's pages into the new file.
     QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
     if (!QFile::rename(temp, path)) {
         if (error)
             *error = QStringLiteral("cannot write %1").arg(path);

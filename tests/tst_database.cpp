@@ -1,11 +1,15 @@
 // The data module's database access on a fresh embedded bank: every statement
 // of the client with sample values, failures, quoting and the dialect layer.
 
+#include "Bank.h"
 #include "DbConnection.h"
+#include "DbQuery.h"
 #include "SafeText.h"
 #include "SqlText.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace SqlText;
@@ -54,6 +58,7 @@ private slots:
     void refusedStatementFails();
     void sqlServerKeepsBackslashBeforeBreak_data();
     void sqlServerKeepsBackslashBeforeBreak();
+    void newBankDropsTheOldLog();
 };
 
 void TestDatabase::dataModuleCreate()
@@ -466,6 +471,40 @@ void TestDatabase::sqlServerKeepsBackslashBeforeBreak()
     TQuery q;
     QVERIFY(bank.Module->ExecQuery(q, embedded));
     QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_CORRECT_INFO FROM T_USER_CORRECT")), info);
+}
+
+void TestDatabase::newBankDropsTheOldLog()
+{
+    // A client killed while the bank was open leaves its write-ahead log
+    // beside the file; a new bank made in its place must not take it over.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TKDB.db"));
+    QString error;
+    QVERIFY2(Bank::Create(path, {}, &error), qPrintable(error));
+    QByteArray log, index;
+    {
+        auto connection = TDbConnection::Embedded(path);
+        QVERIFY2(connection->Open(&error), qPrintable(error));
+        TQuery q;
+        for (int i = 0; i < 50; ++i) {
+            QVERIFY2(connection->Run(QStringLiteral("INSERT INTO T_USER (F_TEL_NO,F_PASSWORD) VALUES ('1380000%1','p')").arg(1000 + i),
+                                     false, q, &error),
+                     qPrintable(error));
+        }
+        log = ReadBytes(path + QStringLiteral("-wal"));
+        index = ReadBytes(path + QStringLiteral("-shm"));
+    }
+    QVERIFY(!log.isEmpty());
+    WriteBytes(path + QStringLiteral("-wal"), log);
+    WriteBytes(path + QStringLiteral("-shm"), index);
+    QVERIFY2(Bank::Create(path, {}, &error), qPrintable(error));
+    auto fresh = TDbConnection::Embedded(path);
+    QVERIFY2(fresh->Open(&error), qPrintable(error));
+    TQuery q;
+    QVERIFY2(fresh->Run(QStringLiteral("SELECT COUNT(*) AS N FROM T_USER"), true, q, &error), qPrintable(error));
+    QCOMPARE(q.AsString(QStringLiteral("N")), QStringLiteral("0"));
+    QVERIFY2(fresh->Run(QStringLiteral("PRAGMA integrity_check"), true, q, &error), qPrintable(error));
+    QCOMPARE(q.AsString(QStringLiteral("integrity_check")), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestDatabase)
