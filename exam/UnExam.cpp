@@ -11,7 +11,10 @@
 #include "LabelPictures.h"
 #include "SqlText.h"
 #include "UnDm.h"
+#include "OfficeFiles.h"
+#include "UnCheck.h"
 #include "UnResult.h"
+#include "officecheck/CheckPoints.h"
 #include "ViewPlugins.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
@@ -115,12 +118,16 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->BtnUserDir, &QPushButton::clicked, this, &TFrmExam::BtnUserDirClick);
     connect(ui->BtnMaterialDir, &QPushButton::clicked, this, &TFrmExam::BtnMaterialDirClick);
     connect(ui->BtnReAnswer, &QPushButton::clicked, this, &TFrmExam::BtnReAnswerClick);
+    connect(ui->BtnCheck, &QPushButton::clicked, this, &TFrmExam::BtnCheckClick);
+    connect(ui->BtnRestore, &QPushButton::clicked, this, &TFrmExam::BtnRestoreClick);
     ui->PanScall->installEventFilter(this);
     ui->PanScall->viewport()->installEventFilter(this);
 
     ui->BtnUserDir->hide();
     ui->BtnMaterialDir->hide();
     ui->BtnReAnswer->hide();
+    ui->BtnCheck->hide();
+    ui->BtnRestore->hide();
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(this);
@@ -306,12 +313,16 @@ bool TFrmExam::LoadAnswerRow(int answerId)
     ui->BtnMaterialDir->hide();
     ui->BtnUserDir->hide();
     ui->BtnReAnswer->hide();
+    ui->BtnCheck->hide();
+    ui->BtnRestore->hide();
     if (CurQuestionType >= 1 && CurQuestionType <= 3) {
         ShowChoiceQuestion(row, CurQuestionType);
     } else if (CurQuestionType == 4) {
         ui->BtnMaterialDir->show();
         ui->BtnUserDir->show();
         ui->BtnReAnswer->show();
+        ui->BtnCheck->show();
+        ui->BtnRestore->show();
         ShowOfficeQuestion(row);
     }
     return true;
@@ -430,6 +441,12 @@ void TFrmExam::ShowOfficeQuestion(TQuery& row)
     TDm::SplitText(questionFile, QStringLiteral("|"), taskFiles);
     TDm::SplitText(answer, QStringLiteral("|"), referenceFiles);
     const int id = row.AsInteger(QStringLiteral("F_QUESTION_ID"));
+    m_taskFiles.clear();
+    for (const QString& entry : std::as_const(taskFiles))
+        m_taskFiles << UrlFileName(entry);
+    m_referenceFiles.clear();
+    for (const QString& entry : std::as_const(referenceFiles))
+        m_referenceFiles << UrlFileName(entry);
     if (!questionFile.isEmpty()) {
         const QString candidate = UserAnswerFolder(id);
         const QString material = QuestionFileFolder(id);
@@ -499,7 +516,11 @@ bool TFrmExam::JudgeAndSaveAnswer()
     const double score = ExamLogic::Score(answer, CorrectAnswer, QuestionScore);
     if (answer != CorrectAnswer && ui->CKShowAnswer->isChecked() && !answer.isEmpty())
         TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerLetters(CorrectAnswer));
-    const int status = answer.isEmpty() ? 0 : 1;
+    return storeAnswer(answerId, score, answer.isEmpty() ? 0 : 1, answer);
+}
+
+bool TFrmExam::storeAnswer(int answerId, double score, int status, const QString& answer)
+{
     TQuery q;
     if (!Dm->ExecQuery(q, Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", m_sheet.PendingMark()},
                                                {u"Answer", answer}, {u"AnswerID", answerId}}))) {
@@ -799,6 +820,50 @@ void TFrmExam::openFolder(const QString& folder)
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID)); }
 void TFrmExam::BtnMaterialDirClick() { openFolder(QuestionFileFolder(CurQuestionID)); }
 void TFrmExam::BtnReAnswerClick() { openFolder(StandardAnswerFolder(CurQuestionID)); }
+
+void TFrmExam::BtnCheckClick()
+{
+    const TBusyGuard busy(*this);
+    if (!busy || CurQuestionType != 4 || m_sheet.Current() < 0)
+        return;
+    QList<OfficeCheck::CheckPoint> points;
+    QString error;
+    if (!OfficeCheck::LoadPoints(*Dm, CurQuestionID, &points, &error)) {
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"));
+        return;
+    }
+    const QString candidate = UserAnswerFolder(CurQuestionID);
+    TFrmCheck result(this);
+    if (points.isEmpty()) {
+        result.ShowDifferences(
+            OfficeCheck::CompareFolders(m_referenceFiles, StandardAnswerFolder(CurQuestionID), candidate));
+        ShowModal(&result);
+        return;
+    }
+    const OfficeCheck::CheckReport report = OfficeCheck::CheckFolder(points, candidate, QuestionScore);
+    result.ShowReport(report);
+    if (!m_review) {
+        // The score goes with the answer row like a choice's; the question
+        // counts as answered while a candidate file differs from its material.
+        const int status =
+            OfficeCheck::CandidateChanged(m_taskFiles, QuestionFileFolder(CurQuestionID), candidate) ? 1 : 0;
+        if (storeAnswer(CurAnswerID(), report.got, status, m_sheet.Item(m_sheet.Current()).UserAnswer))
+            RefreshSheetIcons();
+    }
+    ShowModal(&result);
+}
+
+void TFrmExam::BtnRestoreClick()
+{
+    const TBusyGuard busy(*this);
+    if (!busy || CurQuestionType != 4 || m_review)
+        return;
+    if (!TBsDlg::Question(this, kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
+        return;
+    QString error;
+    if (!RestoreMaterial(QuestionFileFolder(CurQuestionID), UserAnswerFolder(CurQuestionID), Clock::Now(), &error))
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
+}
 
 void TFrmExam::ImgClick(int index)
 {

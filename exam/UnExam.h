@@ -100,6 +100,13 @@ public:
     void BtnUserDirClick();
     void BtnMaterialDirClick();
     void BtnReAnswerClick();
+    // Checks the candidate's files against the question's check points, stores
+    // the score and shows the result (the differences from the reference files
+    // when the question has no points).
+    void BtnCheckClick();
+    // Puts the material files back after a yes; the replaced files are kept
+    // in the candidate folder's backup.
+    void BtnRestoreClick();
     void ImgClick(int index);
     void PanScallResize();
 
@@ -130,6 +137,9 @@ private:
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
     void storeUsedSeconds();
+    // Stores the answer row of the question on screen with the pending mark;
+    // false (after the warning) when the store failed.
+    bool storeAnswer(int answerId, double score, int status, const QString& answer);
     void enterReview();
     void showReviewAnswer(TQuery& row);
     void showMarkCaption();
@@ -149,4 +159,6 @@ private:
     int m_usedBefore = 0;       // seconds used in earlier openings
     QDateTime m_openedAt;       // when this opening's clock started
     QString m_paperName;        // for the result window
+    QStringList m_taskFiles;      // local names of the Office question's material files
+    QStringList m_referenceFiles; // local names of its reference files
 };

@@ -1,0 +1,344 @@
+// "检查答案" and "恢复素材" of the exam window, on real documents of the demo
+// bank served by the loopback file server.
+
+#include "Clock.h"
+#include "FileServer.h"
+#include "RemoteFiles.h"
+#include "TestHooks.h"
+#include "TestSupport.h"
+#include "exam/UnCheck.h"
+#include "exam/UnExam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+const QString kWord = QStringLiteral("计算机发展简史.docx");
+const QString kExcel = QStringLiteral("销售统计.xlsx");
+
+// Points of 10 in all on a question of 20: the checker scales them.
+const QStringList kBank = {
+    QStringLiteral("INSERT INTO T_PAPER VALUES (5,11,1,1,'Office 专题',40,24,45)"),
+    QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE,F_QUESTION_HTML) VALUES "
+                   "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx',''),"
+                   "(502,4,'Excel 题',20,'','office/excel01/answer/销售统计.xlsx','office/excel01/销售统计.xlsx','')"),
+    QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,501,1),(5,502,2)"),
+    QStringLiteral("INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION) VALUES "
+                   "(501,1,'office/word01/计算机发展简史.docx','word.font.eastasia','计算机发展简史','黑体',2,'标题段落：<b>字体</b>'),"
+                   "(501,2,'office/word01/计算机发展简史.docx','word.font.size','计算机发展简史','二号',2,'标题段落：字号'),"
+                   "(501,3,'office/word01/计算机发展简史.docx','word.indent.firstline','1946年|第一代计算机|今天，计算机','2字符',2,'正文各段：首行缩进'),"
+                   "(501,4,'office/word01/计算机发展简史.docx','word.margin.top','','2.5厘米',4,'页面：上边距')"),
+};
+
+QByteArray demoFile(const QString& path)
+{
+    QFile file(QStringLiteral(DEMO_OFFICE "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("demo file missing: %s", qPrintable(path));
+    return file.readAll();
+}
+
+// What the result window showed, read while it was up.
+struct TShown
+{
+    int windows = 0;
+    QStringList rows; // "序号|检查项|要求|你的结果|得分|icon"
+    QString messages;
+    bool scoreShown = false;
+    QString score;
+    bool gridShown = false;
+};
+
+} // namespace
+
+class TestOfficeUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void checkScoresAndStores_data();
+    void checkScoresAndStores();
+    void unreadableFile();
+    void failedStoreWarns();
+    void noPointsComparesWithReference_data();
+    void noPointsComparesWithReference();
+    void buttonsOnlyForOfficeQuestions();
+    void restoreKeepsBackup();
+    void restoreNotWanted();
+    void restoreFailureLeavesEverything_data();
+    void restoreFailureLeavesEverything();
+
+private:
+    std::unique_ptr<TFrmExam> open(int row);
+    QString candidateWord() const { return TFrmExam::UserAnswerFolder(501) + u'/' + kWord; }
+    QString answerRow(const QString& columns, int questionId)
+    {
+        return m_bank->Scalar(QStringLiteral("SELECT %1 FROM T_EXAM_ANSWER WHERE F_QUESTION_ID=%2").arg(columns).arg(questionId));
+    }
+
+    std::unique_ptr<TBankFixture> m_bank;
+    std::unique_ptr<TBoxRecorder> m_boxes;
+    std::unique_ptr<TFileServer> m_server;
+    TShown m_shown;
+};
+
+void TestOfficeUi::init()
+{
+    m_bank = std::make_unique<TBankFixture>(kBank);
+    m_boxes = std::make_unique<TBoxRecorder>();
+    m_server = std::make_unique<TFileServer>();
+    for (const QString& path : {QStringLiteral("word01/") + kWord, QStringLiteral("word01/answer/") + kWord,
+                                QStringLiteral("excel01/") + kExcel, QStringLiteral("excel01/answer/") + kExcel})
+        m_server->Put(QStringLiteral("office/") + path, demoFile(path));
+    Dm->UserID = 1;
+    Dm->SubjectID = 11;
+    Dm->FileBaseURL = m_server->BaseUrl();
+    m_shown = TShown();
+    TestHooks::ModalWindow.Set([this](QDialog* dialog) {
+        auto* check = qobject_cast<TFrmCheck*>(dialog);
+        if (!check)
+            return int(QDialog::Rejected);
+        ++m_shown.windows;
+        QTableWidget* grid = check->Grid();
+        m_shown.gridShown = !grid->isHidden();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->item(r, c)->text();
+            cells << (grid->item(r, 0)->icon().isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"));
+            m_shown.rows << cells.join(u'|');
+        }
+        m_shown.messages = check->Messages()->isHidden() ? QString() : check->Messages()->text();
+        m_shown.scoreShown = !check->ScoreLabel()->isHidden();
+        m_shown.score = check->ScoreLabel()->text();
+        return int(QDialog::Accepted);
+    });
+}
+
+void TestOfficeUi::cleanup()
+{
+    TestHooks::ModalWindow.Set({});
+    Clock::Set(QDateTime());
+    m_server.reset();
+    m_boxes.reset();
+    m_bank.reset();
+}
+
+std::unique_ptr<TFrmExam> TestOfficeUi::open(int row)
+{
+    auto w = std::make_unique<TFrmExam>();
+    w->PaperID = 5;
+    w->StartExam();
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(row);
+    return w;
+}
+
+void TestOfficeUi::checkScoresAndStores_data()
+{
+    QTest::addColumn<bool>("reference");
+    QTest::newRow("right work") << true;
+    QTest::newRow("untouched material") << false;
+}
+
+void TestOfficeUi::checkScoresAndStores()
+{
+    QFETCH(bool, reference);
+    auto w = open(0);
+    QCOMPARE(w->CurQuestionID, 501);
+    if (reference)
+        WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    QVERIFY(QFileInfo::exists(candidateWord()));
+    w->BtnCheckClick();
+    QVERIFY(m_boxes->Boxes.isEmpty());
+    QCOMPARE(m_shown.windows, 1);
+    QVERIFY(m_shown.gridShown);
+    QCOMPARE(m_shown.rows.size(), 4);
+    QVERIFY(m_shown.scoreShown);
+    // Bank text stays text.
+    QVERIFY2(m_shown.rows.at(0).startsWith(QStringLiteral("1|标题段落：<b>字体</b>|黑体|")), qPrintable(m_shown.rows.at(0)));
+    double got = 0;
+    for (const QString& row : std::as_const(m_shown.rows)) {
+        const QStringList cells = row.split(u'|');
+        QCOMPARE(cells.last(), QStringLiteral("icon"));
+        got += cells.at(4).toDouble();
+    }
+    if (reference) {
+        QCOMPARE(m_shown.score, QStringLiteral("得分：20/20分"));
+        QCOMPARE(got, 20.0);
+    } else {
+        QVERIFY2(got < 20.0, qPrintable(m_shown.rows.join(u'\n')));
+        QCOMPARE(m_shown.score, CheckScoreText(got, 20));
+    }
+    QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), got);
+    QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), reference ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(w->Sheet().Item(0).Status, reference ? 1 : 0);
+}
+
+void TestOfficeUi::unreadableFile()
+{
+    auto w = open(0);
+    WriteBytes(candidateWord(), "not a document");
+    w->BtnCheckClick();
+    QCOMPARE(m_shown.windows, 1);
+    QCOMPARE(m_shown.messages, kWord + QStringLiteral("：文件无法读取，请先保存并关闭文档"));
+    QCOMPARE(m_shown.score, QStringLiteral("得分：0/20分"));
+    for (const QString& row : std::as_const(m_shown.rows))
+        QVERIFY2(row.contains(QStringLiteral("|无法检查|0|")), qPrintable(row));
+    QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), 0.0);
+    QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), QStringLiteral("1")); // the file differs from the material
+}
+
+void TestOfficeUi::failedStoreWarns()
+{
+    auto w = open(0);
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    m_bank->FailWhenContains = QStringLiteral("SET F_USER_SCORE");
+    w->BtnCheckClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("答案保存失败，请检查网络连接！"),
+                                              TBsDlg::Icon::Warning}}));
+    QCOMPARE(m_shown.windows, 1); // the result is still shown
+    QCOMPARE(m_shown.score, QStringLiteral("得分：20/20分"));
+    m_bank->FailWhenContains.clear();
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_USER_SCORE,'none')"), 501), QStringLiteral("none"));
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_ANSWER_STATUS,'none')"), 501), QStringLiteral("none"));
+    QCOMPARE(w->Sheet().Item(0).Status, 0);
+}
+
+void TestOfficeUi::noPointsComparesWithReference_data()
+{
+    QTest::addColumn<bool>("reference");
+    QTest::newRow("same as reference") << true;
+    QTest::newRow("material") << false;
+}
+
+void TestOfficeUi::noPointsComparesWithReference()
+{
+    QFETCH(bool, reference);
+    auto w = open(1);
+    QCOMPARE(w->CurQuestionID, 502);
+    const QString candidate = TFrmExam::UserAnswerFolder(502) + u'/' + kExcel;
+    if (reference)
+        WriteBytes(candidate, demoFile(QStringLiteral("excel01/answer/") + kExcel));
+    const int sent = m_bank->Statements.size();
+    w->BtnCheckClick();
+    QVERIFY(m_boxes->Boxes.isEmpty());
+    QCOMPARE(m_shown.windows, 1);
+    QVERIFY(!m_shown.gridShown);
+    QVERIFY(!m_shown.scoreShown);
+    if (reference) {
+        QCOMPARE(m_shown.messages, kExcel + QStringLiteral("：与参考答案一致"));
+    } else {
+        QVERIFY(!m_shown.messages.isEmpty());
+        QVERIFY2(!m_shown.messages.contains(QStringLiteral("与参考答案一致")), qPrintable(m_shown.messages));
+        for (const QString& line : m_shown.messages.split(u'\n'))
+            QVERIFY2(line.startsWith(kExcel + QStringLiteral("：")), qPrintable(line));
+    }
+    // No score is stored.
+    for (const QString& sql : m_bank->Statements.mid(sent))
+        QVERIFY2(!sql.startsWith(QStringLiteral("UPDATE")), qPrintable(sql));
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_USER_SCORE,'none')"), 502), QStringLiteral("none"));
+}
+
+void TestOfficeUi::buttonsOnlyForOfficeQuestions()
+{
+    auto w = open(0);
+    w->show();
+    for (const char* name : {"BtnCheck", "BtnRestore"}) {
+        auto* button = get<QPushButton>(w.get(), name);
+        QVERIFY(button);
+        QVERIFY(button->isVisibleTo(w.get()));
+        QVERIFY(!button->toolTip().isEmpty());
+    }
+    QCOMPARE(get<QPushButton>(w.get(), "BtnCheck")->text(), QStringLiteral("检查答案"));
+    QCOMPARE(get<QPushButton>(w.get(), "BtnRestore")->text(), QStringLiteral("恢复素材"));
+    QTest::mouseClick(get<QPushButton>(w.get(), "BtnCheck"), Qt::LeftButton);
+    QCOMPARE(m_shown.windows, 1);
+}
+
+void TestOfficeUi::restoreKeepsBackup()
+{
+    auto w = open(0);
+    const QByteArray material = demoFile(QStringLiteral("word01/") + kWord);
+    const QByteArray work = demoFile(QStringLiteral("word01/answer/") + kWord);
+    WriteBytes(candidateWord(), work);
+    WriteBytes(TFrmExam::UserAnswerFolder(501) + QStringLiteral("/notes.txt"), "MINE");
+    Clock::Set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    m_boxes->Answers = {true};
+    w->BtnRestoreClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
+                                              QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。"),
+                                              TBsDlg::Icon::Question}}));
+    QCOMPARE(ReadBytes(candidateWord()), material);
+    const QString backup = TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份/20260304-050607");
+    QCOMPARE(FilesIn(backup), QStringList{kWord});
+    QCOMPARE(ReadBytes(backup + u'/' + kWord), work);
+    // Files that are not material stay, and nothing temporary is left.
+    QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(501)), (QStringList{QStringLiteral("notes.txt"), kWord}));
+    QCOMPARE(QDir(TFrmExam::UserAnswerFolder(501)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("备份")});
+    // A second restore a second later keeps the first backup.
+    WriteBytes(candidateWord(), "AGAIN");
+    Clock::Set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)));
+    m_boxes->Answers = {true};
+    w->BtnRestoreClick();
+    m_boxes->Take();
+    QCOMPARE(ReadBytes(backup + u'/' + kWord), work);
+    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份/20260304-050608/") + kWord), QByteArray("AGAIN"));
+    QCOMPARE(ReadBytes(candidateWord()), material);
+}
+
+void TestOfficeUi::restoreNotWanted()
+{
+    auto w = open(0);
+    WriteBytes(candidateWord(), "WORK");
+    m_boxes->Answers = {false};
+    w->BtnRestoreClick();
+    QCOMPARE(m_boxes->Take().size(), 1);
+    QCOMPARE(ReadBytes(candidateWord()), QByteArray("WORK"));
+    QVERIFY(!QFileInfo::exists(TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份")));
+}
+
+void TestOfficeUi::restoreFailureLeavesEverything_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("candidate folder read-only") << QStringLiteral("readonly");
+    QTest::newRow("backup cannot be made") << QStringLiteral("backup");
+    QTest::newRow("material missing") << QStringLiteral("material");
+}
+
+void TestOfficeUi::restoreFailureLeavesEverything()
+{
+    QFETCH(QString, fault);
+    auto w = open(0);
+    const QString folder = TFrmExam::UserAnswerFolder(501);
+    WriteBytes(candidateWord(), "WORK");
+    if (fault == QLatin1String("backup"))
+        WriteBytes(folder + QStringLiteral("/备份"), "A FILE WHERE THE BACKUP GOES");
+    if (fault == QLatin1String("material"))
+        QVERIFY(QFile::remove(TFrmExam::QuestionFileFolder(501) + u'/' + kWord));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    m_boxes->Answers = {true};
+    {
+        std::unique_ptr<TReadOnlyFolder> locked;
+        if (fault == QLatin1String("readonly"))
+            locked = std::make_unique<TReadOnlyFolder>(folder);
+        w->BtnRestoreClick();
+    }
+    const QVector<TBox> boxes = m_boxes->Take();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(1).Icon, TBsDlg::Icon::Warning);
+    QVERIFY2(boxes.at(1).Text.startsWith(QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：")), qPrintable(boxes.at(1).Text));
+    QCOMPARE(ReadBytes(candidateWord()), QByteArray("WORK"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+QTEST_MAIN(TestOfficeUi)
+#include "tst_officeui.moc"
