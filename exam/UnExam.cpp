@@ -322,7 +322,7 @@ bool TFrmExam::LoadAnswerRow(int answerId)
         ui->BtnUserDir->show();
         ui->BtnReAnswer->show();
         ui->BtnCheck->show();
-        ui->BtnRestore->show();
+        ui->BtnRestore->setVisible(!m_review); // a submitted exam's files stay as handed in
         ShowOfficeQuestion(row);
     }
     return true;
@@ -744,6 +744,7 @@ void TFrmExam::enterReview()
         setWindowTitle(windowTitle() + kSubmittedSuffix);
     ui->BtnComplete->setEnabled(false);
     ui->BtnMark->setEnabled(false);
+    ui->BtnRestore->hide();
     // The review icons need each row's type and scores.
     TQuery rows;
     if (Dm->OpenQuery(rows, Build(ReviewSheet, {{u"ExamID", ExamID}}))) {

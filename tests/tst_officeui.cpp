@@ -71,6 +71,7 @@ private slots:
     void noPointsComparesWithReference_data();
     void noPointsComparesWithReference();
     void buttonsOnlyForOfficeQuestions();
+    void reviewChecksWithoutStoring();
     void restoreKeepsBackup();
     void restoreNotWanted();
     void restoreFailureLeavesEverything_data();
@@ -261,6 +262,35 @@ void TestOfficeUi::buttonsOnlyForOfficeQuestions()
     QCOMPARE(get<QPushButton>(w.get(), "BtnRestore")->text(), QStringLiteral("恢复素材"));
     QTest::mouseClick(get<QPushButton>(w.get(), "BtnCheck"), Qt::LeftButton);
     QCOMPARE(m_shown.windows, 1);
+}
+
+void TestOfficeUi::reviewChecksWithoutStoring()
+{
+    auto w = open(0);
+    w->show();
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    w->BtnCheckClick();
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    m_boxes->Take();
+    QVERIFY(w->ReviewMode());
+    QVERIFY(!get<QPushButton>(w.get(), "BtnRestore")->isVisibleTo(w.get()));
+    QVERIFY(get<QPushButton>(w.get(), "BtnCheck")->isVisibleTo(w.get()));
+    const QString stored = answerRow(QStringLiteral("F_USER_SCORE"), 501);
+    QCOMPARE(stored.toDouble(), 20.0);
+    // The candidate's file changes after submission: the check shows it, the
+    // stored score stays.
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/") + kWord));
+    const int sent = m_bank->Statements.size();
+    m_shown = TShown();
+    w->BtnCheckClick();
+    QCOMPARE(m_shown.windows, 1);
+    QVERIFY(m_shown.score != QStringLiteral("得分：20/20分"));
+    for (const QString& sql : m_bank->Statements.mid(sent))
+        QVERIFY2(!sql.startsWith(QStringLiteral("UPDATE")), qPrintable(sql));
+    QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501), stored);
+    w->BtnRestoreClick();
+    QVERIFY(m_boxes->Boxes.isEmpty());
 }
 
 void TestOfficeUi::restoreKeepsBackup()
