@@ -71,9 +71,10 @@ void TFrmCheck::ShowReport(const OfficeCheck::CheckReport& report)
     int row = 0;
     for (const OfficeCheck::CheckResult& result : report.results) {
         QTableWidgetItem* order = textItem(QString::number(row + 1));
+        // A point that could not be checked is not wrong: no cross for it.
         if (result.verdict == OfficeCheck::Verdict::Pass)
             order->setIcon(tickIcon());
-        else
+        else if (result.verdict == OfficeCheck::Verdict::Fail)
             order->setIcon(crossIcon());
         order->setToolTip(OfficeCheck::VerdictText(result.verdict));
         ui->Grid->setItem(row, 0, order);

@@ -68,6 +68,7 @@ private slots:
     void checkScoresAndStores();
     void unreadableFile();
     void failedStoreWarns();
+    void pointsUnreadableWarns();
     void noPointsComparesWithReference_data();
     void noPointsComparesWithReference();
     void buttonsOnlyForOfficeQuestions();
@@ -192,7 +193,7 @@ void TestOfficeUi::unreadableFile()
     QCOMPARE(m_shown.messages, kWord + QStringLiteral("：文件无法读取，请先保存并关闭文档"));
     QCOMPARE(m_shown.score, QStringLiteral("得分：0/20分"));
     for (const QString& row : std::as_const(m_shown.rows))
-        QVERIFY2(row.contains(QStringLiteral("|无法检查|0|")), qPrintable(row));
+        QVERIFY2(row.endsWith(QStringLiteral("|无法检查|0|no icon")), qPrintable(row));
     QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), 0.0);
     QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), QStringLiteral("1")); // the file differs from the material
 }
@@ -211,6 +212,20 @@ void TestOfficeUi::failedStoreWarns()
     QCOMPARE(answerRow(QStringLiteral("IFNULL(F_USER_SCORE,'none')"), 501), QStringLiteral("none"));
     QCOMPARE(answerRow(QStringLiteral("IFNULL(F_ANSWER_STATUS,'none')"), 501), QStringLiteral("none"));
     QCOMPARE(w->Sheet().Item(0).Status, 0);
+}
+
+void TestOfficeUi::pointsUnreadableWarns()
+{
+    auto w = open(0);
+    m_bank->FailWhenContains = QStringLiteral("T_QUESTION_CHECK");
+    const int sent = m_bank->Statements.size();
+    w->BtnCheckClick();
+    m_bank->FailWhenContains.clear();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("检查项读取失败，请检查网络连接！"),
+                                              TBsDlg::Icon::Warning}}));
+    QCOMPARE(m_shown.windows, 0); // no comparison passed off as the check
+    for (const QString& sql : m_bank->Statements.mid(sent))
+        QVERIFY2(!sql.startsWith(QStringLiteral("UPDATE")), qPrintable(sql));
 }
 
 void TestOfficeUi::noPointsComparesWithReference_data()
