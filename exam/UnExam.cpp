@@ -836,8 +836,13 @@ void TFrmExam::BtnCheckClick()
     const QString candidate = UserAnswerFolder(CurQuestionID);
     TFrmCheck result(this);
     if (points.isEmpty()) {
-        result.ShowDifferences(
-            OfficeCheck::CompareFolders(m_referenceFiles, StandardAnswerFolder(CurQuestionID), candidate));
+        QStringList lines =
+            OfficeCheck::CompareFolders(m_referenceFiles, StandardAnswerFolder(CurQuestionID), candidate);
+        // A question with neither points nor reference files says so instead
+        // of an empty window.
+        if (lines.isEmpty())
+            lines << QStringLiteral("本题没有检查项和参考答案，无法检查。");
+        result.ShowDifferences(lines);
         ShowModal(&result);
         return;
     }

@@ -28,8 +28,9 @@ const QStringList kBank = {
     QStringLiteral("INSERT INTO T_PAPER VALUES (5,11,1,1,'Office 专题',40,24,45)"),
     QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE,F_QUESTION_HTML) VALUES "
                    "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx',''),"
-                   "(502,4,'Excel 题',20,'','office/excel01/answer/销售统计.xlsx','office/excel01/销售统计.xlsx','')"),
-    QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,501,1),(5,502,2)"),
+                   "(502,4,'Excel 题',20,'','office/excel01/answer/销售统计.xlsx','office/excel01/销售统计.xlsx',''),"
+                   "(503,4,'无参考答案',20,'','','office/excel01/销售统计.xlsx','')"),
+    QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,501,1),(5,502,2),(5,503,3)"),
     QStringLiteral("INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION) VALUES "
                    "(501,1,'office/word01/计算机发展简史.docx','word.font.eastasia','计算机发展简史','黑体',2,'标题段落：<b>字体</b>'),"
                    "(501,2,'office/word01/计算机发展简史.docx','word.font.size','计算机发展简史','二号',2,'标题段落：字号'),"
@@ -71,6 +72,7 @@ private slots:
     void pointsUnreadableWarns();
     void noPointsComparesWithReference_data();
     void noPointsComparesWithReference();
+    void neitherPointsNorReference();
     void buttonsOnlyForOfficeQuestions();
     void reviewChecksWithoutStoring();
     void restoreKeepsBackup();
@@ -261,6 +263,17 @@ void TestOfficeUi::noPointsComparesWithReference()
     for (const QString& sql : m_bank->Statements.mid(sent))
         QVERIFY2(!sql.startsWith(QStringLiteral("UPDATE")), qPrintable(sql));
     QCOMPARE(answerRow(QStringLiteral("IFNULL(F_USER_SCORE,'none')"), 502), QStringLiteral("none"));
+}
+
+void TestOfficeUi::neitherPointsNorReference()
+{
+    auto w = open(2);
+    QCOMPARE(w->CurQuestionID, 503);
+    w->BtnCheckClick();
+    QCOMPARE(m_shown.windows, 1);
+    QCOMPARE(m_shown.messages, QStringLiteral("本题没有检查项和参考答案，无法检查。"));
+    QVERIFY(!m_shown.scoreShown);
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_USER_SCORE,'none')"), 503), QStringLiteral("none"));
 }
 
 void TestOfficeUi::buttonsOnlyForOfficeQuestions()
