@@ -74,6 +74,14 @@ private:
     bool m_entered;
 };
 
+// What the check at submission scored.
+struct TOfficeTally
+{
+    int Checked = 0;
+    double Got = 0.0;
+    double Score = 0.0;
+};
+
 TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExam>())
 {
     ui->setupUi(this);
@@ -712,6 +720,11 @@ void TFrmExam::BtnCompleteClick()
                                             : QStringLiteral("确定要交卷吗？");
     if (!TBsDlg::Question(this, QStringLiteral("交卷"), question))
         return;
+    // Office questions with check points are checked once more and scored
+    // before the exam is completed.
+    TOfficeTally office;
+    if (!checkOfficeQuestions(&office))
+        return;
     // The time used goes onto the exam record first; the procedure then
     // completes the exam in one transaction and reads its result.
     const int used = UsedSeconds();
@@ -721,7 +734,10 @@ void TFrmExam::BtnCompleteClick()
         TBsDlg::Warning(this, kInfoTitle, QStringLiteral("交卷失败，请检查网络连接！"));
         return;
     }
-    const TExamResult outcome = TExamResult::FromRow(result);
+    TExamResult outcome = TExamResult::FromRow(result);
+    outcome.OfficeChecked = office.Checked;
+    outcome.OfficeGot = office.Got;
+    outcome.OfficeScore = office.Score;
     for (int i = 0; i < m_sheet.Count(); ++i) {
         m_sheet.Item(i).Complete = 1;
         m_sheet.Item(i).Judge = 1;
@@ -732,6 +748,47 @@ void TFrmExam::BtnCompleteClick()
     window.ShowResult(m_paperName, outcome);
     if (ShowModal(&window) != QDialog::Accepted)
         QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
+}
+
+bool TFrmExam::checkOfficeQuestions(TOfficeTally* tally)
+{
+    TQuery rows;
+    if (!Dm->OpenQuery(rows, Build(ReviewSheet, {{u"ExamID", ExamID}}))) {
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("交卷失败，请检查网络连接！"));
+        return false;
+    }
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        if (rows.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID")) != 4)
+            continue;
+        const int questionId = rows.AsInteger(QStringLiteral("F_QUESTION_ID"));
+        const int index = m_sheet.IndexOfAnswer(rows.AsInteger(QStringLiteral("F_ANSWER_ID")));
+        QList<OfficeCheck::CheckPoint> points;
+        QString error;
+        if (index < 0 || !OfficeCheck::LoadPoints(*Dm, questionId, &points, &error)) {
+            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("交卷失败，请检查网络连接！"));
+            return false;
+        }
+        if (points.isEmpty())
+            continue;
+        const double score = rows.AsFloat(QStringLiteral("F_SCORE"));
+        const QString candidate = UserAnswerFolder(questionId);
+        const QString material = QuestionFileFolder(questionId);
+        const OfficeCheck::CheckReport report = OfficeCheck::CheckFolder(points, candidate, score);
+        const QStringList materialFiles = QDir(material).entryList(QDir::Files);
+        const int status = OfficeCheck::CandidateChanged(materialFiles, material, candidate) ? 1 : 0;
+        const TSheetItem& item = m_sheet.Item(index);
+        TQuery q;
+        if (!Dm->ExecQuery(q, Build(UpdateAnswer, {{u"Score", report.got}, {u"Status", status}, {u"Mark", item.Mark},
+                                                   {u"Answer", item.UserAnswer}, {u"AnswerID", item.AnswerID}}))) {
+            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("答案保存失败，请检查网络连接！"));
+            return false;
+        }
+        m_sheet.Item(index).Status = status;
+        ++tally->Checked;
+        tally->Got += report.got;
+        tally->Score += score;
+    }
+    return true;
 }
 
 void TFrmExam::enterReview()

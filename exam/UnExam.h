@@ -24,6 +24,8 @@ namespace Ui {
 class FrmExam;
 }
 
+struct TOfficeTally;
+
 class TFrmExam : public QDialog
 {
     Q_OBJECT
@@ -139,6 +141,9 @@ private:
     void storeUsedSeconds();
     // Stores the answer row of the question on screen with the pending mark;
     // false (after the warning) when the store failed.
+    // Checks every Office question with check points and stores its score;
+    // false (with the store warning shown) when a store failed.
+    bool checkOfficeQuestions(TOfficeTally* tally);
     bool storeAnswer(int answerId, double score, int status, const QString& answer);
     void enterReview();
     void showReviewAnswer(TQuery& row);

@@ -21,6 +21,20 @@ TExamResult TExamResult::FromRow(const TQuery& row)
     return r;
 }
 
+QString OfficeResultText(const TExamResult& r)
+{
+    QStringList parts;
+    if (r.OfficeChecked > 0)
+        parts << QStringLiteral("操作题%1道，自动评分%2/%3分")
+                     .arg(r.OfficeChecked)
+                     .arg(FormatNumber(r.OfficeGot), FormatNumber(r.OfficeScore));
+    // Only questions without check points are left to the candidate.
+    const int selfAssessed = r.Office - r.OfficeChecked;
+    if (selfAssessed > 0)
+        parts << QStringLiteral("操作题%1道，请对照参考答案自评").arg(selfAssessed);
+    return parts.join(QStringLiteral("；"));
+}
+
 TFrmResult::TFrmResult(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmResult>())
 {
     ui->setupUi(this);
@@ -43,7 +57,7 @@ void TFrmResult::ShowResult(const QString& paperName, const TExamResult& r)
     ui->LBWrong->setText(QStringLiteral("答错：%1题").arg(r.Wrong));
     ui->LBUnanswered->setText(QStringLiteral("未答：%1题").arg(r.Unanswered));
     ui->LBOffice->setVisible(r.Office > 0);
-    ui->LBOffice->setText(QStringLiteral("操作题%1道，请对照参考答案自评").arg(r.Office));
+    ui->LBOffice->setText(OfficeResultText(r));
     ui->LBTime->setText(QStringLiteral("用时：") + ExamLogic::DurationText(r.UsedSeconds));
 }
 

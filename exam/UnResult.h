@@ -26,10 +26,17 @@ struct TExamResult
     int Unanswered = 0;
     int Office = 0;
     int UsedSeconds = 0;
+    // Office questions scored by their check points at submission.
+    int OfficeChecked = 0;
+    double OfficeGot = 0.0;
+    double OfficeScore = 0.0;
 
     static TExamResult FromRow(const TQuery& row);
     bool Passed() const { return PassScore && TotalScore >= *PassScore; }
 };
+
+// The result window's Office line.
+QString OfficeResultText(const TExamResult& r);
 
 class TFrmResult : public QDialog
 {

@@ -55,6 +55,7 @@ struct TShown
     bool scoreShown = false;
     QString score;
     bool gridShown = false;
+    QString resultOffice; // the result window's Office line
 };
 
 } // namespace
@@ -75,6 +76,7 @@ private slots:
     void neitherPointsNorReference();
     void buttonsOnlyForOfficeQuestions();
     void reviewChecksWithoutStoring();
+    void submissionScoresCheckedQuestions();
     void restoreKeepsBackup();
     void restoreNotWanted();
     void restoreFailureLeavesEverything_data();
@@ -108,8 +110,11 @@ void TestOfficeUi::init()
     m_shown = TShown();
     TestHooks::ModalWindow.Set([this](QDialog* dialog) {
         auto* check = qobject_cast<TFrmCheck*>(dialog);
-        if (!check)
-            return int(QDialog::Rejected);
+        if (!check) {
+            if (auto* office = dialog->findChild<QLabel*>(QStringLiteral("LBOffice")))
+                m_shown.resultOffice = office->isHidden() ? QString() : office->text();
+            return int(QDialog::Accepted);
+        }
         ++m_shown.windows;
         QTableWidget* grid = check->Grid();
         m_shown.gridShown = !grid->isHidden();
@@ -319,6 +324,32 @@ void TestOfficeUi::reviewChecksWithoutStoring()
     QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501), stored);
     w->BtnRestoreClick();
     QVERIFY(m_boxes->Boxes.isEmpty());
+}
+
+void TestOfficeUi::submissionScoresCheckedQuestions()
+{
+    // The right work is saved but never checked by hand: submission checks it.
+    auto w = open(0);
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    m_bank->Statements.clear();
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    QCOMPARE(m_boxes->Take().size(), 1); // the yes/no question only
+    QVERIFY(w->ReviewMode());
+    QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), 20.0);
+    QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), QStringLiteral("1"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_TOTAL_SCORE FROM T_EXAM")).toDouble(), 20.0);
+    // Questions without points are left to the candidate.
+    QCOMPARE(m_shown.resultOffice, QStringLiteral("操作题1道，自动评分20/20分；操作题2道，请对照参考答案自评"));
+    // The check's store precedes the exam's completion.
+    const auto update = std::find_if(m_bank->Statements.cbegin(), m_bank->Statements.cend(), [](const QString& s) {
+        return s.startsWith(QLatin1String("UPDATE T_EXAM_ANSWER SET F_USER_SCORE=20"));
+    });
+    const auto submit = std::find_if(m_bank->Statements.cbegin(), m_bank->Statements.cend(),
+                                     [](const QString& s) { return s.startsWith(QLatin1String("EXEC P_SUBMIT_EXAM")); });
+    QVERIFY(update != m_bank->Statements.cend());
+    QVERIFY(update < submit);
 }
 
 void TestOfficeUi::restoreKeepsBackup()
