@@ -274,8 +274,8 @@ Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& 
 
 Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    static const QRegularExpression spec(QStringLiteral("^\\s*([A-Za-z]{1,3})\\s*列?\\s*(升序|降序)\\s*$"));
-    const QRegularExpressionMatch m = spec.match(expected);
+    static const QRegularExpression sortRule(QStringLiteral("^\\s*([A-Za-z]{1,3})\\s*列?\\s*(升序|降序)\\s*$"));
+    const QRegularExpressionMatch m = sortRule.match(expected);
     if (!m.hasMatch())
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
     const QString wantText = QStringLiteral("按 %1 列%2").arg(m.captured(1).toUpper(), m.captured(2));
