@@ -1,8 +1,10 @@
 // The SQL Server engine end to end: the client's statements through the real
 // FreeTDS ODBC driver against the loopback TDS server (tests/tds), and the same
 // statement table on the embedded bank; long texts, numbers, NULLs, pictures,
-// a lost connection and a server that is down.
+// a lost connection and a server that is down; an Office question checked
+// and scored through the same engine.
 
+#include "FileServer.h"
 #include "OdbcConnection.h"
 #include "ProgramFolder.h"
 #include "SqlText.h"
@@ -12,10 +14,13 @@
 #include "Modal.h"
 #include "TestHooks.h"
 #include "exam/ExamWidgets.h"
+#include "exam/UnCheck.h"
 #include "exam/UnExam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTableWidget>
 #include <QProcess>
 #include <QTest>
 
@@ -48,7 +53,7 @@ const TSeed kSeed[] = {
 };
 
 // Children first, so that a real server's foreign keys allow every delete.
-const char* const kTables[] = {"T_USER_CORRECT", "T_USER_COLLECT", "T_LOGIN_RECORD", "T_EXAM_ANSWER", "T_EXAM",
+const char* const kTables[] = {"T_QUESTION_CHECK", "T_USER_CORRECT", "T_USER_COLLECT", "T_LOGIN_RECORD", "T_EXAM_ANSWER", "T_EXAM",
                                "T_PAPER_QUESTION", "T_PAPER", "T_QUESTION", "T_DICT_SUBJECT", "T_DICT_LEVEL",
                                "T_ROLL_IMG", "T_DICT_CORRECT", "T_USER", "T_SYS_PARAM"};
 
@@ -90,6 +95,14 @@ QString textOf(const QString& unit, int n)
     while (out.size() < n)
         out += unit;
     return out.left(n);
+}
+
+QByteArray demoFile(const QString& path)
+{
+    QFile file(QStringLiteral(DEMO_FILES "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("demo file missing: %s", qPrintable(path));
+    return file.readAll();
 }
 
 QString quoted(const QString& text)
@@ -176,6 +189,8 @@ private slots:
     void createExamAndSheet();
     void submitExam_data();
     void submitExam();
+    void officeCheckScores_data();
+    void officeCheckScores();
     void numbersAndNulls_data();
     void numbersAndNulls();
     void textsRoundTrip_data();
@@ -407,6 +422,88 @@ void TestMssql::submitExam()
         QCOMPARE(b->Column(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", 7}}), QStringLiteral("F_USED_SECONDS")),
                  QStringList{"75"});
     }
+}
+
+void TestMssql::officeCheckScores_data()
+{
+    addEngines("Word question, points half its score");
+}
+
+void TestMssql::officeCheckScores()
+{
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    const QString word = QStringLiteral("计算机发展简史.docx");
+    const QString material = QStringLiteral("office/word01/") + word;
+    const QString reference = QStringLiteral("office/word01/answer/") + word;
+    // Points of 10 on a question of 20, captions and targets with quotes and
+    // Chinese, read back through the engine's text columns.
+    QCOMPARE(b->Insert(QStringLiteral("T_PAPER (F_PAPER_ID,F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME)"),
+                       true, QStringLiteral("(40,21,1,1,'Office 专题',20,12,45)")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE,F_QUESTION_HTML)"),
+                       true, QStringLiteral("(600,4,'Word 题',20,'','%1','%2','')").arg(reference, material)),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_PAPER_QUESTION (F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX)"), false, QStringLiteral("(40,600,1)")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION)"),
+                       false,
+                       QStringLiteral("(600,2,'%1','word.font.size','计算机发展简史','二号',2.5,'标题段落：字号'),"
+                                      "(600,1,'%1','word.font.eastasia','计算机发展简史','黑体',2.5,'标题段落：''字体'''),"
+                                      "(600,3,'%1','word.indent.firstline','1946年|第一代计算机|今天，计算机','2字符',3,'正文各段：首行缩进'),"
+                                      "(600,4,'%1','word.margin.top','','2.5厘米',2,'页面：上边距')")
+                           .arg(material)),
+             QString());
+    TFileServer files;
+    files.Put(material, demoFile(material));
+    files.Put(reference, demoFile(reference));
+    b->Dm->UserID = 7;
+    b->Dm->SubjectID = 21;
+    b->Dm->FileBaseURL = files.BaseUrl();
+    TBoxRecorder boxes;
+    QStringList captions;
+    QString score;
+    QString office;
+    TestHooks::ModalWindow.Set([&](QDialog* dialog) {
+        if (auto* check = qobject_cast<TFrmCheck*>(dialog)) {
+            captions.clear();
+            for (int r = 0; r < check->Grid()->rowCount(); ++r)
+                captions << check->Grid()->item(r, 1)->text();
+            score = check->ScoreLabel()->text();
+        } else if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("LBOffice"))) {
+            office = line->text();
+        }
+        return int(QDialog::Accepted);
+    });
+    const auto answerColumn = [&](const char* column) {
+        return b->Column(QStringLiteral("SELECT %1 FROM T_EXAM_ANSWER WHERE F_QUESTION_ID=600").arg(QLatin1String(column)),
+                         QLatin1String(column));
+    };
+    TFrmExam w;
+    w.PaperID = 40;
+    w.StartExam();
+    QCOMPARE(w.CurQuestionID, 600);
+    const QString candidate = TFrmExam::UserAnswerFolder(600) + u'/' + word;
+    QVERIFY(QFileInfo::exists(candidate));
+    // The untouched material: the points come in their order, the score is stored.
+    w.BtnCheckClick();
+    QCOMPARE(captions, (QStringList{"标题段落：'字体'", "标题段落：字号", "正文各段：首行缩进", "页面：上边距"}));
+    QVERIFY2(score != CheckScoreText(20, 20), qPrintable(score));
+    const QStringList first = answerColumn("F_USER_SCORE");
+    QVERIFY2(first.size() == 1 && score == CheckScoreText(first.at(0).toDouble(), 20), qPrintable(first.join(u',') + u' ' + score));
+    // The right work saved and never checked by hand: submission checks it and
+    // the exam's total counts it.
+    WriteBytes(candidate, demoFile(reference));
+    boxes.Answers = {true};
+    w.BtnCompleteClick();
+    TestHooks::ModalWindow.Set({});
+    QCOMPARE(boxes.Take().size(), 1); // the yes/no question only
+    QVERIFY(w.ReviewMode());
+    QCOMPARE(answerColumn("F_USER_SCORE"), QStringList{"20"});
+    QCOMPARE(answerColumn("F_ANSWER_STATUS"), QStringList{"1"});
+    QCOMPARE(b->Column(QStringLiteral("SELECT F_TOTAL_SCORE FROM T_EXAM WHERE F_PAPER_ID=40"), QStringLiteral("F_TOTAL_SCORE")),
+             QStringList{"20"});
+    QCOMPARE(office, QStringLiteral("操作题1道，自动评分20/20分"));
 }
 
 void TestMssql::numbersAndNulls_data()
