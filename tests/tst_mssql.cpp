@@ -11,6 +11,7 @@
 #include "TdsServer.h"
 #include "TestSupport.h"
 #include "Entry.h"
+#include "SingleInstance.h"
 #include "Modal.h"
 #include "TestHooks.h"
 #include "exam/ExamWidgets.h"
@@ -713,6 +714,8 @@ void TestMssql::wrongPassword()
 void TestMssql::serverDownAtStart()
 {
     needControl();
+    QTemporaryDir lockFolder;
+    TSingleInstance::SetLockFolder(lockFolder.path()); // never the lock of a client running on this machine
     QVERIFY(m_tds->Stop());
     TBoxRecorder boxes;
     int modals = 0;
@@ -722,6 +725,7 @@ void TestMssql::serverDownAtStart()
     const int code = RunEntrySequence(*qobject_cast<QApplication*>(QCoreApplication::instance()), m_tds->Connection());
     const qint64 elapsed = t.elapsed();
     TestHooks::ModalWindow.Set({});
+    TSingleInstance::SetLockFolder(QString());
     QVERIFY(m_tds->Start());
     // One box with the connection's failure text, no login window, a non-zero exit.
     QCOMPARE(code, 1);
