@@ -25,7 +25,10 @@ Q_DECLARE_METATYPE(OfficeCheck::Verdict)
 namespace {
 
 // A document in Word's own dialect: theme fonts in the defaults, formatting
-// through a style chain, the first-line indent in characters.
+// through a style chain, the first-line indent in characters; a table whose
+// style (through basedOn) centres it and shades its header row and bands, with
+// a merged header, a cell merged down and cells shaded directly; a second table
+// under the default table style, shaded behind its cells.
 TZipEntries WordStyledParts(const QByteArray& bodyIndent = R"(<w:ind w:firstLineChars="200" w:firstLine="420"/>)")
 {
     const QByteArray w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
@@ -33,6 +36,16 @@ TZipEntries WordStyledParts(const QByteArray& bodyIndent = R"(<w:ind w:firstLine
         R"(<w:p><w:pPr><w:pStyle w:val="Title1"/></w:pPr><w:r><w:t>计算机发展简史</w:t></w:r></w:p>)"
         R"(<w:p><w:pPr><w:pStyle w:val="Body1"/>)" + bodyIndent + R"(</w:pPr><w:r><w:t>1946年，第一台电子计算机诞生。</w:t></w:r></w:p>)"
         R"(<w:p><w:r><w:t>主题字体的段落</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tblPr><w:tblStyle w:val="BlueGrid"/><w:tblW w:w="0" w:type="auto"/><w:tblLook w:val="04A0"/></w:tblPr>)"
+        R"(<w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>)"
+        R"(<w:tr><w:tc><w:p><w:r><w:t>项目</w:t></w:r></w:p></w:tc><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p/></w:tc></w:tr>)"
+        R"(<w:tr><w:tc><w:tcPr><w:vMerge w:val="restart"/><w:shd w:val="clear" w:color="auto" w:fill="C00000"/></w:tcPr><w:p/></w:tc>)"
+        R"(<w:tc><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="FFFF00"/></w:tcPr><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr>)"
+        R"(<w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc><w:tc><w:p/></w:tc><w:tc><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="auto"/></w:tcPr><w:p/></w:tc></w:tr>)"
+        R"(</w:tbl><w:p/>)"
+        R"(<w:tbl><w:tblPr><w:shd w:val="clear" w:color="auto" w:fill="EEEEEE"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid>)"
+        R"(<w:tr><w:tc><w:p/></w:tc></w:tr>)"
+        R"(<w:tr><w:tblPrEx><w:shd w:val="clear" w:color="auto" w:fill="DDDDDD"/></w:tblPrEx><w:tc><w:p/></w:tc></w:tr></w:tbl>)"
         R"(<w:sectPr><w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/><w:pgMar w:top="1440" w:bottom="1440" w:left="1800" w:right="1800"/><w:cols w:num="2" w:space="425"/></w:sectPr>)"
         R"(</w:body></w:document>)";
     QByteArray styles = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )" + w + R"(>)"
@@ -40,6 +53,11 @@ TZipEntries WordStyledParts(const QByteArray& bodyIndent = R"(<w:ind w:firstLine
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="a"><w:name w:val="Normal"/><w:pPr><w:jc w:val="both"/></w:pPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="HeadBase"><w:basedOn w:val="a"/><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:rFonts w:eastAsia="黑体" w:hint="eastAsia"/><w:b/><w:sz w:val="44"/></w:rPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Title1"><w:basedOn w:val="HeadBase"/><w:rPr><w:sz w:val="44"/></w:rPr></w:style>)"
+        R"(<w:style w:type="table" w:default="1" w:styleId="a1"><w:name w:val="Normal Table"/><w:tblPr><w:tblInd w:w="0" w:type="dxa"/></w:tblPr></w:style>)"
+        R"(<w:style w:type="table" w:styleId="GridBase"><w:basedOn w:val="a1"/><w:tblPr><w:jc w:val="center"/></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="4472C4"/></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="D9E2F3"/></w:tcPr></w:tblStylePr></w:style>)"
+        R"(<w:style w:type="table" w:styleId="BlueGrid"><w:basedOn w:val="GridBase"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/></w:tblPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Body1"><w:basedOn w:val="a"/><w:pPr><w:spacing w:line="360" w:lineRule="auto"/></w:pPr><w:rPr><w:rFonts w:eastAsia="宋体"/></w:rPr></w:style>)"
         R"(</w:styles>)";
     QByteArray theme = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office 主题"><a:themeElements><a:fontScheme name="Office">)"
@@ -242,6 +260,20 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("material untouched") << "word-material.docx" << "word.align" << title << "居中" << Verdict::Fail << "左对齐";
     QTest::newRow("material margin") << "word-material.docx" << "word.margin.top" << "" << "2.5厘米" << Verdict::Fail << "2.54 厘米";
     QTest::newRow("paragraph gone") << "word-right.docx" << "word.align" << "不存在的段落" << "居中" << Verdict::Fail << "未找到段落“不存在的段落”";
+    QTest::newRow("table inserted") << "word-table.docx" << "word.table" << "1" << "3行3列" << Verdict::Pass << "3行×3列";
+    QTest::newRow("table centred") << "word-table.docx" << "word.table.align" << "1" << "居中" << Verdict::Pass << "居中";
+    QTest::newRow("table left as it was") << "word-table-left.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "左对齐";
+    QTest::newRow("table asked left") << "word-table-left.docx" << "word.table.align" << "" << "左对齐" << Verdict::Pass << "左对齐";
+    QTest::newRow("no table to align") << "word-right.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "无表格";
+    QTest::newRow("cell shaded") << "word-table.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 FFC000";
+    QTest::newRow("cell shading colour, cell by name") << "word-table.docx" << "word.table.shading" << "B2" << "#ffc000" << Verdict::Pass << "底纹 FFC000";
+    QTest::newRow("cell shaded another colour") << "word-table.docx" << "word.table.shading" << "1!2,2" << "FF0000" << Verdict::Fail << "底纹 FFC000";
+    QTest::newRow("cell left unshaded") << "word-table-unshaded.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Fail << "无底纹";
+    QTest::newRow("wrong cell shaded") << "word-table-wrongcell.docx" << "word.table.shading" << "1!2,2" << "FFC000" << Verdict::Fail << "无底纹";
+    QTest::newRow("the cell shaded by mistake") << "word-table-wrongcell.docx" << "word.table.shading" << "1!3,3" << "无" << Verdict::Fail << "底纹 FFC000";
+    QTest::newRow("cell outside the table") << "word-table.docx" << "word.table.shading" << "1!4,1" << "有" << Verdict::Fail << "无第4行第1列";
+    QTest::newRow("cell target unreadable") << "word-table.docx" << "word.table.shading" << "第二行" << "有" << Verdict::Fail << "未找到单元格 第二行";
+    QTest::newRow("no table to shade") << "word-right.docx" << "word.table.shading" << "1!1,1" << "有" << Verdict::Fail << "无表格";
     QTest::newRow("SUM formula") << "excel-right.xlsx" << "excel.formula" << "B6" << "SUM(B2:B5)" << Verdict::Pass << "=SUM(B2:B5)";
     QTest::newRow("formula by function") << "excel-right.xlsx" << "excel.formula" << "B7" << "AVERAGE" << Verdict::Pass << "=AVERAGE(B2:B5)";
     QTest::newRow("cached value") << "excel-right.xlsx" << "excel.value" << "B6" << "355" << Verdict::Pass << "355";
@@ -302,6 +334,17 @@ void TestOfficeCheck::microsoftDialect_data()
     QTest::newRow("text replaced") << "styled.docx" << "word.text.absent" << "" << "电脑" << Verdict::Pass << "无";
     QTest::newRow("no picture") << "styled.docx" << "word.picture" << "" << "有" << Verdict::Fail << "无图片";
     QTest::newRow("no header") << "styled.docx" << "word.header" << "" << "计算机" << Verdict::Fail << "无";
+    QTest::newRow("table centred by its style's basedOn") << "styled.docx" << "word.table.align" << "1" << "居中对齐" << Verdict::Pass << "居中";
+    QTest::newRow("table under the default table style") << "styled.docx" << "word.table.align" << "2" << "居中" << Verdict::Fail << "左对齐";
+    QTest::newRow("merged header shaded by the style") << "styled.docx" << "word.table.shading" << "1!1,3" << "4472C4" << Verdict::Pass << "底纹 4472C4";
+    QTest::newRow("cell shaded directly") << "styled.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 FFFF00";
+    QTest::newRow("first band from the style") << "styled.docx" << "word.table.shading" << "1!2,3" << "D9E2F3" << Verdict::Pass << "底纹 D9E2F3";
+    QTest::newRow("second band has none") << "styled.docx" << "word.table.shading" << "1!3,2" << "有" << Verdict::Fail << "无底纹";
+    QTest::newRow("auto fill is none") << "styled.docx" << "word.table.shading" << "1!3,3" << "无" << Verdict::Pass << "无底纹";
+    QTest::newRow("cell merged down") << "styled.docx" << "word.table.shading" << "1!A3" << "C00000" << Verdict::Pass << "底纹 C00000";
+    QTest::newRow("table shading behind the cell") << "styled.docx" << "word.table.shading" << "2!1,1" << "EEEEEE" << Verdict::Pass << "底纹 EEEEEE";
+    QTest::newRow("row shading behind the cell") << "styled.docx" << "word.table.shading" << "2!2,1" << "EEEEEE" << Verdict::Fail << "底纹 DDDDDD";
+    QTest::newRow("no third table") << "styled.docx" << "word.table.shading" << "3!1,1" << "有" << Verdict::Fail << "无表格";
     QTest::newRow("shared formula, master") << "shared.xlsx" << "excel.formula" << "D2" << "SUM(B2:C2)" << Verdict::Pass << "=SUM(B2:C2)";
     QTest::newRow("shared formula, moved two rows") << "shared.xlsx" << "excel.formula" << "D4" << "SUM(B4:C4)" << Verdict::Pass << "=SUM(B4:C4)";
     QTest::newRow("shared formula by column header") << "shared.xlsx" << "excel.formula" << "成绩![总分]3" << "SUM(B3:C3)" << Verdict::Pass << "=SUM(B3:C3)";
@@ -351,6 +394,10 @@ void TestOfficeCheck::secondProducer_data()
     QTest::newRow("python-docx direct beats style") << "py-styles.docx" << "word.font.size" << "直接格式" << "三号" << Verdict::Pass << "三号";
     QTest::newRow("python-docx theme font") << "py-styles.docx" << "word.font.latin" << "正文段落" << "Cambria" << Verdict::Pass << "Cambria";
     QTest::newRow("python-docx table") << "py-styles.docx" << "word.table" << "1" << "3行2列" << Verdict::Pass << "3行×2列";
+    QTest::newRow("python-docx table not aligned") << "py-styles.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "左对齐";
+    QTest::newRow("python-docx table centred") << "py-styles.docx" << "word.table.align" << "2" << "居中" << Verdict::Pass << "居中";
+    QTest::newRow("python-docx header row shaded by the style") << "py-styles.docx" << "word.table.shading" << "2!1,2" << "4F81BD" << Verdict::Pass << "底纹 4F81BD";
+    QTest::newRow("python-docx cell shaded directly") << "py-styles.docx" << "word.table.shading" << "2!3,2" << "有" << Verdict::Pass << "底纹 FFC000";
     QTest::newRow("python-docx header") << "py-styles.docx" << "word.header" << "" << "课程报告" << Verdict::Pass << "课程报告";
     QTest::newRow("openpyxl formula") << "py-book.xlsx" << "excel.formula" << "D2" << "SUM(B2:C2)" << Verdict::Pass << "=SUM(B2:C2)";
     QTest::newRow("openpyxl merged") << "py-book.xlsx" << "excel.merged" << "A6:D6" << "" << Verdict::Pass << "合并 A6:D6";
@@ -466,7 +513,7 @@ void TestOfficeCheck::kindTableIsComplete()
 {
     QStringList kinds = KindNames();
     for (const char* k : {"word.font.eastasia", "word.font.size", "word.indent.firstline", "word.linespacing", "word.page.size",
-                          "word.columns", "word.header", "word.pagenumber", "word.table", "word.dropcap", "word.picture",
+                          "word.columns", "word.header", "word.pagenumber", "word.table", "word.table.align", "word.table.shading", "word.dropcap", "word.picture",
                           "excel.formula", "excel.value", "excel.numfmt", "excel.merged", "excel.sorted", "excel.autofilter",
                           "excel.condformat", "excel.chart.type", "ppt.count", "ppt.layout", "ppt.transition",
                           "ppt.title.font", "ppt.picture", "ppt.hyperlink", "ppt.slidenumber", "ppt.background"})

@@ -29,11 +29,6 @@ std::optional<At> Cell(const ExcelDoc& doc, const QString& target)
     return at;
 }
 
-Outcome NoCell(const QString& expected, const QString& target)
-{
-    return Judge(false, expected, QStringLiteral("未找到单元格 %1").arg(target.trimmed()));
-}
-
 QString AlignText(const QString& h)
 {
     if (h == QLatin1String("center") || h == QLatin1String("centerContinuous"))
@@ -191,20 +186,17 @@ Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& 
 
 Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const std::optional<bool> yes = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    const QString wantColor = yes ? QString() : expected.trimmed().remove(QLatin1Char('#')).toUpper();
-    const QString wantText = yes ? (*yes ? QStringLiteral("有填充") : QStringLiteral("无填充")) : QStringLiteral("填充 %1").arg(wantColor);
+    const FillWant want = ParseFillWant(expected, QStringLiteral("填充"));
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
-        return NoCell(wantText, target);
+        return NoCell(want.Expected(), target);
     const QString fill = X(d).FillColor(X(d).Xf(at->cell ? at->cell->style : 0).fill);
-    const QString got = fill.isEmpty() ? QStringLiteral("无填充") : QStringLiteral("填充 %1").arg(fill);
-    return Judge(yes ? *yes == !fill.isEmpty() : fill == wantColor, wantText, got);
+    return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
 Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = expected.trimmed() == QStringLiteral("居中对齐") ? QStringLiteral("居中") : expected.trimmed();
+    const QString want = AlignWanted(expected);
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
         return NoCell(want, target);

@@ -44,6 +44,8 @@ static const Kind kindTable[] = {
     {u"word.footer", F::Word, u"页脚", WordFooter},
     {u"word.pagenumber", F::Word, u"页码", WordPageNumber},
     {u"word.table", F::Word, u"表格行列数", WordTable},
+    {u"word.table.align", F::Word, u"表格对齐方式", WordTableAlign},
+    {u"word.table.shading", F::Word, u"单元格底纹", WordTableShading},
     {u"word.text.present", F::Word, u"文字内容", WordTextPresent},
     {u"word.text.absent", F::Word, u"文字替换", WordTextAbsent},
     {u"word.picture", F::Word, u"图片", WordPicture},
@@ -132,6 +134,49 @@ std::optional<bool> ParseYesNo(const QString& text)
     if (yes.contains(t))
         return true;
     return std::nullopt;
+}
+
+Outcome NoCell(const QString& expected, const QString& target)
+{
+    return Judge(false, expected, QStringLiteral("未找到单元格 %1").arg(target.trimmed()));
+}
+
+QString AlignWanted(const QString& expected)
+{
+    const QString want = expected.trimmed();
+    return want == QStringLiteral("居中对齐") ? QStringLiteral("居中") : want;
+}
+
+QString ColorHex(const QString& text)
+{
+    return text.trimmed().remove(QLatin1Char('#')).toUpper();
+}
+
+FillWant ParseFillWant(const QString& expected, const QString& noun)
+{
+    FillWant w;
+    w.noun = noun;
+    w.any = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
+    if (!w.any)
+        w.color = ColorHex(expected);
+    return w;
+}
+
+QString FillWant::Expected() const
+{
+    if (any)
+        return (*any ? QStringLiteral("有") : QStringLiteral("无")) + noun;
+    return Found(color);
+}
+
+QString FillWant::Found(const QString& fill) const
+{
+    return fill.isEmpty() ? QStringLiteral("无") + noun : QStringLiteral("%1 %2").arg(noun, fill);
+}
+
+bool FillWant::Fits(const QString& fill) const
+{
+    return any ? *any == !fill.isEmpty() : fill == color;
 }
 
 QString UnreadableMessage(const QString& fileName)

@@ -26,6 +26,24 @@ Outcome CannotJudge(const QString& expected, const QString& why);
 std::optional<bool> ParseYesNo(const QString& text);
 // Lower-case, without blanks, for comparing names typed by a teacher.
 QString Plain(const QString& text);
+// "未找到单元格 {target}", failed.
+Outcome NoCell(const QString& expected, const QString& target);
+// An alignment as a teacher writes it, in the names the readers say ("居中对齐" -> "居中").
+QString AlignWanted(const QString& expected);
+// A colour as a teacher writes it ("#ddebf7") in the form files store it ("DDEBF7").
+QString ColorHex(const QString& text);
+
+// What a shading or fill point asks: any ("有", also when empty), none ("无")
+// or one colour; said with its noun ("底纹" -> "有底纹", "底纹 DDEBF7", "无底纹").
+struct FillWant {
+    std::optional<bool> any; // unset when a colour is asked
+    QString color;
+    QString noun;
+    QString Expected() const;
+    QString Found(const QString& fill) const; // fill: hex colour, empty for none
+    bool Fits(const QString& fill) const;
+};
+FillWant ParseFillWant(const QString& expected, const QString& noun);
 
 class OfficeDoc
 {
@@ -88,6 +106,11 @@ public:
     // Effective paragraph attribute, merged attribute by attribute.
     std::optional<QString> ParaAttr(const WordPara& p, QStringView element, QStringView attr) const;
     const XNode* ParaElement(const WordPara& p, QStringView element) const;
+    // Table properties: the table's own, then its style chain (the default
+    // table style when it names none).
+    const XNode* TableElement(const XNode& tbl, QStringView element) const;
+    // The w:style elements behind a table, nearest first.
+    std::vector<const XNode*> TableStyles(const XNode& tbl) const;
     // Text runs whose text is not blank.
     static std::vector<const WordRun*> TextRuns(const WordPara& p);
     double LinePitchPt() const;
@@ -98,6 +121,7 @@ private:
     void CollectRuns(const XNode& node, WordPara* para);
     std::vector<const XNode*> RunChain(const WordPara& p, const WordRun* r) const;
     std::vector<const XNode*> ParaChain(const WordPara& p) const;
+    std::vector<const XNode*> Styles(const QString& id) const;
     void StyleChain(const QString& id, QStringView propsName, std::vector<const XNode*>* out) const;
     QString ThemeFont(const QString& themeName) const;
 
@@ -107,9 +131,10 @@ private:
     std::vector<const XNode*> m_tables;
     int m_pictures = 0;
     const XNode* m_sectPr = nullptr;
-    struct Style { QString basedOn; const XNode* pPr = nullptr; const XNode* rPr = nullptr; };
+    struct Style { QString basedOn; const XNode* node = nullptr; };
     QHash<QString, Style> m_styles;
     QString m_defaultParaStyle;
+    QString m_defaultTableStyle;
     const XNode* m_defaultRPr = nullptr;
     const XNode* m_defaultPPr = nullptr;
     QHash<QString, QString> m_themeFonts; // "majorEastAsia" ... -> typeface
@@ -272,6 +297,8 @@ Outcome WordHeader(const OfficeDoc&, const QString& target, const QString& expec
 Outcome WordFooter(const OfficeDoc&, const QString& target, const QString& expected);
 Outcome WordPageNumber(const OfficeDoc&, const QString& target, const QString& expected);
 Outcome WordTable(const OfficeDoc&, const QString& target, const QString& expected);
+Outcome WordTableAlign(const OfficeDoc&, const QString& target, const QString& expected);
+Outcome WordTableShading(const OfficeDoc&, const QString& target, const QString& expected);
 Outcome WordTextPresent(const OfficeDoc&, const QString& target, const QString& expected);
 Outcome WordTextAbsent(const OfficeDoc&, const QString& target, const QString& expected);
 Outcome WordPicture(const OfficeDoc&, const QString& target, const QString& expected);

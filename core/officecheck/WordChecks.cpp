@@ -281,6 +281,142 @@ QString ShadingFill(const XNode* shd)
     return {};
 }
 
+QString NoTable() { return QStringLiteral("无表格"); }
+
+// The table a target names: its number in document order, the first when empty.
+const XNode* TableAt(const WordDoc& doc, const QString& target)
+{
+    const int index = target.trimmed().isEmpty() ? 1 : target.trimmed().toInt();
+    const auto& tables = doc.Tables();
+    return index >= 1 && index <= static_cast<int>(tables.size()) ? tables[static_cast<std::size_t>(index - 1)] : nullptr;
+}
+
+int GridSpan(const XNode& tc)
+{
+    const XNode* pr = tc.Child(Ns::W, u"tcPr");
+    const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
+    return span ? std::max(1, span->Attr(u"val").toInt()) : 1;
+}
+
+// Columns of the table's grid: the widest row, merged cells counted by their span.
+int GridColumns(const XNode& tbl)
+{
+    int cols = 0;
+    for (const XNode* tr : tbl.Children(Ns::W, u"tr")) {
+        int n = 0;
+        for (const XNode* tc : tr->Children(Ns::W, u"tc"))
+            n += GridSpan(*tc);
+        cols = std::max(cols, n);
+    }
+    return cols;
+}
+
+// The cell covering grid column col (1-based) of a row (0-based); a cell
+// merged down from above is the cell it continues, and row becomes its row.
+const XNode* CellAtGrid(const std::vector<const XNode*>& rows, int* row, int col)
+{
+    for (int r = *row; r >= 0 && col >= 1; --r) {
+        const XNode* trPr = rows[static_cast<std::size_t>(r)]->Child(Ns::W, u"trPr");
+        const XNode* before = trPr ? trPr->Child(Ns::W, u"gridBefore") : nullptr;
+        int at = before ? std::max(0, before->Attr(u"val").toInt()) : 0;
+        if (col <= at)
+            return nullptr;
+        const XNode* found = nullptr;
+        for (const XNode* tc : rows[static_cast<std::size_t>(r)]->Children(Ns::W, u"tc")) {
+            at += GridSpan(*tc);
+            if (col <= at) {
+                found = tc;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        const XNode* pr = found->Child(Ns::W, u"tcPr");
+        const XNode* vMerge = pr ? pr->Child(Ns::W, u"vMerge") : nullptr;
+        if (!vMerge || vMerge->Attr(u"val") == QLatin1String("restart")) {
+            *row = r;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool LookFlag(const XNode* look, QStringView name, int bit)
+{
+    if (!look)
+        return false;
+    if (look->HasAttr(name)) {
+        const QString v = look->Attr(name);
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("on");
+    }
+    return look->Attr(u"val").toInt(nullptr, 16) & bit;
+}
+
+// The conditional parts of a table style that reach a cell, strongest first.
+QStringList CellConditions(const WordDoc& doc, const XNode& tbl, int row, int rows, int col, int cols)
+{
+    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
+    const XNode* look = pr ? pr->Child(Ns::W, u"tblLook") : nullptr;
+    const bool firstRow = LookFlag(look, u"firstRow", 0x20) && row == 0;
+    const bool lastRow = LookFlag(look, u"lastRow", 0x40) && row == rows - 1;
+    const bool firstCol = LookFlag(look, u"firstColumn", 0x80) && col == 1;
+    const bool lastCol = LookFlag(look, u"lastColumn", 0x100) && col == cols;
+    QStringList out;
+    if (firstRow && firstCol) out << QStringLiteral("nwCell");
+    if (firstRow && lastCol) out << QStringLiteral("neCell");
+    if (lastRow && firstCol) out << QStringLiteral("swCell");
+    if (lastRow && lastCol) out << QStringLiteral("seCell");
+    if (firstRow) out << QStringLiteral("firstRow");
+    if (lastRow) out << QStringLiteral("lastRow");
+    if (firstCol) out << QStringLiteral("firstCol");
+    if (lastCol) out << QStringLiteral("lastCol");
+    auto bandSize = [&](QStringView element) {
+        const XNode* e = doc.TableElement(tbl, element);
+        return e ? std::max(1, e->Attr(u"val").toInt()) : 1;
+    };
+    // Bands count from the first row (column) that is not a header.
+    if (!LookFlag(look, u"noHBand", 0x200) && !firstRow && !lastRow) {
+        const int n = row - (LookFlag(look, u"firstRow", 0x20) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleRowBandSize")) % 2 ? QStringLiteral("band2Horz") : QStringLiteral("band1Horz"));
+    }
+    if (!LookFlag(look, u"noVBand", 0x400) && !firstCol && !lastCol) {
+        const int n = col - 1 - (LookFlag(look, u"firstColumn", 0x80) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleColBandSize")) % 2 ? QStringLiteral("band2Vert") : QStringLiteral("band1Vert"));
+    }
+    out << QStringLiteral("wholeTable");
+    return out;
+}
+
+// The fill a cell shows: its own shading, then what its table style gives the
+// cell, then the shading behind the cells (the row's, the table's).
+QString CellFill(const WordDoc& doc, const XNode& tbl, const std::vector<const XNode*>& rows, int row, int col,
+                 const XNode& tc)
+{
+    auto cellShading = [](const XNode* holder) {
+        const XNode* pr = holder ? holder->Child(Ns::W, u"tcPr") : nullptr;
+        return ShadingFill(pr ? pr->Child(Ns::W, u"shd") : nullptr);
+    };
+    QString fill = cellShading(&tc);
+    if (!fill.isEmpty())
+        return fill;
+    const std::vector<const XNode*> styles = doc.TableStyles(tbl);
+    for (const QString& condition : CellConditions(doc, tbl, row, static_cast<int>(rows.size()), col, GridColumns(tbl))) {
+        for (const XNode* style : styles) {
+            for (const XNode* part : style->Children(Ns::W, u"tblStylePr")) {
+                if (part->Attr(u"type") == condition && !(fill = cellShading(part)).isEmpty())
+                    return fill;
+            }
+        }
+    }
+    for (const XNode* style : styles) {
+        if (!(fill = cellShading(style)).isEmpty())
+            return fill;
+    }
+    const XNode* ex = rows[static_cast<std::size_t>(row)]->Child(Ns::W, u"tblPrEx");
+    fill = ShadingFill(ex ? ex->Child(Ns::W, u"shd") : nullptr);
+    return fill.isEmpty() ? ShadingFill(doc.TableElement(tbl, u"shd")) : fill;
+}
+
 Outcome Presence(bool found, const QString& expected, const QString& foundText, const QString& missingText)
 {
     const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
@@ -338,7 +474,7 @@ Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& 
 
 Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = expected.trimmed().remove(QLatin1Char('#')).toUpper();
+    const QString want = ColorHex(expected);
     return EachRun(W(d), target, want,
                    [&](const WordPara& p, const WordRun& r) {
                        const QString c = W(d).RunAttr(p, r, u"color", u"val").toUpper();
@@ -349,7 +485,7 @@ Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expe
 
 Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = expected.trimmed() == QStringLiteral("居中对齐") ? QStringLiteral("居中") : expected.trimmed();
+    const QString want = AlignWanted(expected);
     return EachParagraph(W(d), target, want, [&](const WordPara& p) {
         const QString got = AlignName(W(d).ParaAttr(p, u"jc", u"val").value_or(QString()));
         return Judge(got == want, want, got);
@@ -388,10 +524,8 @@ Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) {
 
 Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const std::optional<bool> yes = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    const QString wantColor = yes ? QString() : expected.trimmed().remove(QLatin1Char('#')).toUpper();
-    const QString wantText = yes ? (*yes ? QStringLiteral("有底纹") : QStringLiteral("无底纹")) : QStringLiteral("底纹 %1").arg(wantColor);
-    return EachParagraph(W(d), target, wantText, [&](const WordPara& p) {
+    const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
+    return EachParagraph(W(d), target, want.Expected(), [&](const WordPara& p) {
         QString fill = ShadingFill(W(d).ParaElement(p, u"shd"));
         if (fill.isEmpty()) {
             // Shading put on every run of the paragraph shows the same way.
@@ -408,9 +542,7 @@ Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& ex
             }
             fill = common;
         }
-        const QString got = fill.isEmpty() ? QStringLiteral("无底纹") : QStringLiteral("底纹 %1").arg(fill);
-        const bool pass = yes ? (*yes == !fill.isEmpty()) : fill == wantColor;
-        return Judge(pass, wantText, got);
+        return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
     });
 }
 
@@ -510,24 +642,42 @@ Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expe
     if (!m.hasMatch())
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
     const QString want = QStringLiteral("%1行×%2列").arg(m.captured(1), m.captured(2));
-    const int index = target.trimmed().isEmpty() ? 1 : target.toInt();
-    const auto& tables = W(d).Tables();
-    if (index < 1 || index > static_cast<int>(tables.size()))
-        return Judge(false, want, QStringLiteral("无表格"));
-    const XNode* tbl = tables[static_cast<std::size_t>(index - 1)];
-    const auto rows = tbl->Children(Ns::W, u"tr");
-    int cols = 0;
-    for (const XNode* tr : rows) {
-        int n = 0;
-        for (const XNode* tc : tr->Children(Ns::W, u"tc")) {
-            const XNode* pr = tc->Child(Ns::W, u"tcPr");
-            const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
-            n += span ? std::max(1, span->Attr(u"val").toInt()) : 1;
-        }
-        cols = std::max(cols, n);
-    }
-    const QString got = QStringLiteral("%1行×%2列").arg(rows.size()).arg(cols);
+    const XNode* tbl = TableAt(W(d), target);
+    if (!tbl)
+        return Judge(false, want, NoTable());
+    const QString got = QStringLiteral("%1行×%2列").arg(tbl->Children(Ns::W, u"tr").size()).arg(GridColumns(*tbl));
     return Judge(got == want, want, got);
+}
+
+Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const QString want = AlignWanted(expected);
+    const XNode* tbl = TableAt(W(d), target);
+    if (!tbl)
+        return Judge(false, want, NoTable());
+    const XNode* jc = W(d).TableElement(*tbl, u"jc");
+    const QString got = AlignName(jc ? jc->Attr(u"val") : QString());
+    return Judge(got == want, want, got);
+}
+
+Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QString& expected)
+{
+    const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
+    static const QRegularExpression form(QStringLiteral("^\\s*(?:(\\d+)\\s*!)?\\s*(?:(\\d+)\\s*[,，]\\s*(\\d+)|([A-Za-z]{1,3}\\d{1,7}))\\s*$"));
+    const QRegularExpressionMatch m = form.match(target);
+    int row = m.captured(2).toInt(), col = m.captured(3).toInt();
+    if (!m.hasMatch() || (m.capturedLength(4) > 0 && !ParseCellRef(m.capturedView(4), &row, &col)))
+        return NoCell(want.Expected(), target);
+    const XNode* tbl = TableAt(W(d), m.captured(1));
+    if (!tbl)
+        return Judge(false, want.Expected(), NoTable());
+    const auto rows = tbl->Children(Ns::W, u"tr");
+    int at = row - 1;
+    const XNode* tc = row >= 1 && row <= static_cast<int>(rows.size()) ? CellAtGrid(rows, &at, col) : nullptr;
+    if (!tc)
+        return Judge(false, want.Expected(), QStringLiteral("无第%1行第%2列").arg(row).arg(col));
+    const QString fill = CellFill(W(d), *tbl, rows, at, col, *tc);
+    return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
 Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)

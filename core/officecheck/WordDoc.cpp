@@ -52,14 +52,16 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
                 Style style;
                 if (const XNode* b = s->Child(Ns::W, u"basedOn"))
                     style.basedOn = b->Attr(u"val");
-                style.pPr = s->Child(Ns::W, u"pPr");
-                style.rPr = s->Child(Ns::W, u"rPr");
+                style.node = s;
                 const QString id = s->Attr(u"styleId");
                 doc->m_styles.insert(id, style);
                 const QString isDefault = s->Attr(u"default");
-                if (s->Attr(u"type") == QLatin1String("paragraph")
-                    && (isDefault == QLatin1String("1") || isDefault == QLatin1String("true") || isDefault == QLatin1String("on")))
-                    doc->m_defaultParaStyle = id;
+                if (isDefault == QLatin1String("1") || isDefault == QLatin1String("true") || isDefault == QLatin1String("on")) {
+                    if (s->Attr(u"type") == QLatin1String("paragraph"))
+                        doc->m_defaultParaStyle = id;
+                    else if (s->Attr(u"type") == QLatin1String("table"))
+                        doc->m_defaultTableStyle = id;
+                }
             }
         } else if (target.contains(QLatin1String("theme/"))) {
             const XNode* th = pkg.Xml(target, &ignored);
@@ -191,18 +193,47 @@ QString WordDoc::AllText() const
 QStringList WordDoc::HeaderTexts(bool footer) const { return footer ? m_footers : m_headers; }
 bool WordDoc::HasPageNumberField() const { return m_pageField; }
 
-void WordDoc::StyleChain(const QString& id, QStringView propsName, std::vector<const XNode*>* out) const
+std::vector<const XNode*> WordDoc::Styles(const QString& id) const
 {
+    std::vector<const XNode*> chain;
     QString current = id;
     for (int guard = 0; !current.isEmpty() && guard < 32; ++guard) {
         const auto it = m_styles.constFind(current);
         if (it == m_styles.constEnd())
             break;
-        const XNode* props = propsName == u"rPr" ? it->rPr : it->pPr;
-        if (props)
-            out->push_back(props);
+        chain.push_back(it->node);
         current = it->basedOn;
     }
+    return chain;
+}
+
+void WordDoc::StyleChain(const QString& id, QStringView propsName, std::vector<const XNode*>* out) const
+{
+    for (const XNode* style : Styles(id)) {
+        if (const XNode* props = style->Child(Ns::W, propsName))
+            out->push_back(props);
+    }
+}
+
+std::vector<const XNode*> WordDoc::TableStyles(const XNode& tbl) const
+{
+    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
+    const XNode* st = pr ? pr->Child(Ns::W, u"tblStyle") : nullptr;
+    return Styles(st ? st->Attr(u"val") : m_defaultTableStyle);
+}
+
+const XNode* WordDoc::TableElement(const XNode& tbl, QStringView element) const
+{
+    if (const XNode* pr = tbl.Child(Ns::W, u"tblPr")) {
+        if (const XNode* e = pr->Child(Ns::W, element))
+            return e;
+    }
+    for (const XNode* style : TableStyles(tbl)) {
+        const XNode* pr = style->Child(Ns::W, u"tblPr");
+        if (const XNode* e = pr ? pr->Child(Ns::W, element) : nullptr)
+            return e;
+    }
+    return nullptr;
 }
 
 std::vector<const XNode*> WordDoc::RunChain(const WordPara& p, const WordRun* r) const

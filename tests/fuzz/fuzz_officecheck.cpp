@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::unique_ptr<OfficeDoc> doc = OfficeDoc::OpenBytes(bytes, &error);
     if (!doc)
         return 0;
-    static const char16_t* const targets[] = {u"", u"1", u"2", u"B6", u"Sheet1!A1", u"[合计]3", u"A1:D4", u"计算机", u"a|b"};
-    static const char16_t* const expectations[] = {u"", u"有", u"二号", u"2字符", u"1.5倍行距", u"SUM(B2:B5)", u"B降序", u"3行2列"};
+    static const char16_t* const targets[] = {u"", u"1", u"2", u"B6", u"Sheet1!A1", u"[合计]3", u"A1:D4", u"计算机", u"a|b", u"1!2,2"};
+    static const char16_t* const expectations[] = {u"", u"有", u"二号", u"2字符", u"1.5倍行距", u"SUM(B2:B5)", u"B降序", u"3行2列", u"居中", u"#FFC000"};
     for (const QString& kind : KindNames()) {
         const Kind* k = FindKind(kind);
         if (k->format != doc->format())

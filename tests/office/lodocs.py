@@ -133,6 +133,22 @@ def word_task(doc, title_size=22, title_font="黑体", indent=True, insert=None)
         doc.Text.insertString(cursor, insert, False)
 
 
+# The Word table task: a 3×3 table after the text, centred on the page, cell
+# B2 (row 2, column 2) shaded FFC000.
+def word_table_task(doc, centre=True, shade="B2"):
+    table = doc.createInstance("com.sun.star.text.TextTable")
+    table.initialize(3, 3)
+    doc.Text.insertTextContent(doc.Text.getEnd(), table, False)
+    table.getCellByName("A1").String = "姓名"
+    if centre:
+        table.HoriOrient = uno.getConstantByName("com.sun.star.text.HoriOrientation.CENTER")
+        table.RelativeWidth = 60
+    if shade:
+        cell = table.getCellByName(shade)
+        cell.BackColor = 0xFFC000
+        cell.BackTransparent = False
+
+
 def excel_task(doc, typed=False, chart="bar", formula=True):
     sheet = doc.Sheets.getByIndex(0)
     if typed:
@@ -228,6 +244,10 @@ def main():
         variant(word, "word-font.docx", lambda d: word_task(d, title_font="楷体"))
         variant(word, "word-indent.docx", lambda d: word_task(d, indent=False))
         variant(word, "word-inserted.docx", lambda d: word_task(d, indent=False, insert="（本文供课堂使用）"))
+        variant(word, "word-table.docx", word_table_task)
+        variant(word, "word-table-left.docx", lambda d: word_table_task(d, centre=False))
+        variant(word, "word-table-unshaded.docx", lambda d: word_table_task(d, shade=None))
+        variant(word, "word-table-wrongcell.docx", lambda d: word_table_task(d, shade="C3"))
         variant(xlsx, "excel-material.xlsx", None)
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))

@@ -8,6 +8,8 @@ import sys
 
 from docx import Document
 from docx.enum.style import WD_STYLE_TYPE
+from docx.enum.table import WD_TABLE_ALIGNMENT
+from docx.oxml import OxmlElement
 from docx.oxml.ns import qn
 from docx.shared import Pt
 from openpyxl import Workbook
@@ -27,6 +29,13 @@ def word(path):
     direct.font.size = Pt(16)
     table = doc.add_table(rows=3, cols=2)
     table.cell(0, 0).text = "项目"
+    # A styled table centred, one cell shaded by hand as python-docx users do.
+    styled = doc.add_table(rows=3, cols=2, style="Medium Shading 1 Accent 1")
+    styled.alignment = WD_TABLE_ALIGNMENT.CENTER
+    shd = OxmlElement("w:shd")
+    shd.set(qn("w:val"), "clear")
+    shd.set(qn("w:fill"), "FFC000")
+    styled.cell(2, 1)._tc.get_or_add_tcPr().append(shd)
     doc.sections[0].header.paragraphs[0].text = "课程报告"
     doc.save(path)
 
