@@ -35,6 +35,7 @@ QTableWidgetItem* textItem(const QString& text)
 {
     auto item = std::make_unique<QTableWidgetItem>(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setToolTip(text); // whole, where the column cuts it short
     return item.release(); // the table owns it from setItem on
 }
 
@@ -48,8 +49,9 @@ QString CheckScoreText(double got, double score)
 TFrmCheck::TFrmCheck(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmCheck>())
 {
     ui->setupUi(this);
+    // The candidate's result is the column that varies most: it takes the room.
     ui->Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->Grid->horizontalHeader()->setStretchLastSection(true);
+    ui->Grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     ui->Grid->verticalHeader()->hide();
     ui->LBMessages->setTextFormat(Qt::PlainText);
     ui->LBScore->setTextFormat(Qt::PlainText);

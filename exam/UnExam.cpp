@@ -869,10 +869,10 @@ void TFrmExam::openFolder(const QString& folder)
     const TBusyGuard busy(*this);
     if (!busy)
         return;
-    if (TestHooks::OpenFolder)
-        TestHooks::OpenFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    // A desktop without a file manager opens nothing; the candidate still
+    // needs to know where his files are.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        TBsDlg::Warning(this, kInfoTitle, QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") + QDir::toNativeSeparators(folder));
 }
 
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID)); }

@@ -55,6 +55,7 @@ private slots:
     void failedTaskFileFetchedNextTime();
     void switchingQuestionKinds();
     void folderButtons();
+    void folderWithoutFileManager();
     void markOfOfficeQuestionStored();
     void keysStayInTheTaskPage();
 
@@ -310,6 +311,31 @@ void TestOffice::folderButtons()
     QCOMPARE(opened, (QStringList{folder + QStringLiteral("QFiles/UserAnswer/401"),
                                   folder + QStringLiteral("QFiles/QuestionFile/401"),
                                   folder + QStringLiteral("QFiles/StanardAnswer/401")}));
+}
+
+void TestOffice::folderWithoutFileManager()
+{
+    // A desktop with no program for folders: the real opener finds none, and
+    // the candidate is told where his files are instead of nothing happening.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const char* const desktop[] = {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"};
+    QHash<QByteArray, QByteArray> saved;
+    for (const char* name : desktop) {
+        if (qEnvironmentVariableIsSet(name))
+            saved.insert(name, qgetenv(name));
+        qunsetenv(name);
+    }
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    auto w = open();
+    button(w.get(), "BtnUserDir")->click();
+    qputenv("PATH", path);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
+                                              QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") +
+                                                  QDir::toNativeSeparators(TFrmExam::UserAnswerFolder(401)),
+                                              TBsDlg::Icon::Warning}}));
 }
 
 void TestOffice::markOfOfficeQuestionStored()

@@ -281,7 +281,8 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("column chart") << "excel-right.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Pass << "柱形图";
     QTest::newRow("chart title") << "excel-right.xlsx" << "excel.chart.title" << "" << "季度销售额" << Verdict::Pass << "季度销售额";
     QTest::newRow("chart range") << "excel-right.xlsx" << "excel.chart.range" << "" << "A1:B5" << Verdict::Pass << "A1:B5";
-    QTest::newRow("typed value instead of formula") << "excel-typed.xlsx" << "excel.formula" << "B6" << "SUM(B2:B5)" << Verdict::Fail << "无公式";
+    QTest::newRow("typed value instead of formula") << "excel-typed.xlsx" << "excel.formula" << "B6" << "SUM(B2:B5)" << Verdict::Fail << "无公式，值为 355";
+    QTest::newRow("empty cell, no formula") << "excel-typed.xlsx" << "excel.formula" << "B9" << "SUM(B2:B5)" << Verdict::Fail << "无公式";
     QTest::newRow("typed value is still the value") << "excel-typed.xlsx" << "excel.value" << "B6" << "355" << Verdict::Pass << "355";
     QTest::newRow("wrong chart type") << "excel-line.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Fail << "折线图";
     QTest::newRow("no chart") << "excel-material.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Fail << "无图表";

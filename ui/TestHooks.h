@@ -47,7 +47,5 @@ inline THook<bool(const QString& title, const QString& text, TBsDlg::Icon icon)>
 // A modal child window: gets the window and returns its result instead of
 // running its event loop.
 inline THook<int(QDialog* dialog)> ModalWindow;
-// Opening a folder in the desktop's file manager.
-inline THook<void(const QString& folder)> OpenFolder;
 
 } // namespace TestHooks

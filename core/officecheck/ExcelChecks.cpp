@@ -131,8 +131,11 @@ Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& e
     if (!at)
         return NoCell(wantText, target);
     const QString formula = at->sheet->Formula(at->row, at->col);
-    if (formula.isEmpty())
-        return Judge(false, wantText, QStringLiteral("无公式"));
+    if (formula.isEmpty()) {
+        // A typed result looks right on screen; say what is really there.
+        const QString value = at->cell ? ShownNumber(*at->cell).trimmed() : QString();
+        return Judge(false, wantText, value.isEmpty() ? QStringLiteral("无公式") : QStringLiteral("无公式，值为 %1").arg(value));
+    }
     const QString got = NormalFormula(formula);
     // A bare function name asks only that the formula uses it.
     const bool pass = want.contains(QLatin1Char('(')) ? got == want : got.contains(want + QLatin1Char('('));
