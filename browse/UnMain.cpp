@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimer>
 
@@ -165,8 +167,15 @@ void TFrmMain::FormCreate()
 
 void TFrmMain::setSubjectTitle()
 {
-    // The title line shows the subject, shortened to the button when it is long.
-    const QString title = ui->BtnSubject->fontMetrics().elidedText(Dm->SubjectName, Qt::ElideRight, ui->BtnSubject->minimumWidth() - 16);
+    // The title line shows the subject, shortened to the button when it is long;
+    // measured in the font the skin gives the button, not the unstyled one.
+    QPushButton* button = ui->BtnSubject;
+    button->ensurePolished();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(0, 0, std::max(button->width(), button->minimumWidth()), button->height());
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() - 4;
+    const QString title = button->fontMetrics().elidedText(Dm->SubjectName, Qt::ElideRight, room);
     ui->BtnSubject->setText(QStringLiteral("切换科目\n") + (title.isEmpty() ? Dm->SubjectName : title));
     ui->BtnSubject->setToolTip(Dm->SubjectName);
 }

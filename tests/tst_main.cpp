@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -60,6 +63,7 @@ private slots:
     void failingPaperStatement();
     void openingPapers();
     void skinChoice();
+    void longSubjectFitsButton();
     void shippedPictures();
     void unwritableSettingsReported();
     void subjectWindow();
@@ -295,6 +299,25 @@ void TestMain::skinChoice()
     Dm->SkinIndex = Settings::ReadSkin();
     auto again = openMain();
     QCOMPARE(get<QComboBox>(again.get(), "CboxSkin")->currentIndex(), 4);
+}
+
+void TestMain::longSubjectFitsButton()
+{
+    // Measured in the skin's font: the title line must fit inside the button.
+    QVERIFY(Dm->SkinData.Apply(1));
+    const auto unskin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const QString name = QStringLiteral("计算机基础及MS Office应用（二级）");
+    Settings::WriteSubject(11, name, nullptr);
+    auto w = openMain();
+    w->show();
+    auto* button = get<QPushButton>(w.get(), "BtnSubject");
+    const QString title = button->text().section(QLatin1Char('\n'), 1);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    QVERIFY2(title.endsWith(QChar(0x2026)) && title.size() < name.size(), qPrintable(title));
+    QVERIFY2(button->fontMetrics().horizontalAdvance(title) <= room, qPrintable(title));
+    QCOMPARE(button->toolTip(), name);
 }
 
 void TestMain::shippedPictures()
