@@ -282,6 +282,8 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("chart title") << "excel-right.xlsx" << "excel.chart.title" << "" << "季度销售额" << Verdict::Pass << "季度销售额";
     QTest::newRow("chart range") << "excel-right.xlsx" << "excel.chart.range" << "" << "A1:B5" << Verdict::Pass << "A1:B5";
     QTest::newRow("typed value instead of formula") << "excel-typed.xlsx" << "excel.formula" << "B6" << "SUM(B2:B5)" << Verdict::Fail << "无公式，值为 355";
+    QTest::newRow("two columns apart") << "word-columns.docx" << "word.columns" << "" << "2栏，间距0.75厘米" << Verdict::Pass << "2 栏，间距 0.75 厘米";
+    QTest::newRow("one column") << "word-material.docx" << "word.columns" << "" << "2栏" << Verdict::Fail << "1 栏";
     QTest::newRow("empty cell, no formula") << "excel-typed.xlsx" << "excel.formula" << "B9" << "SUM(B2:B5)" << Verdict::Fail << "无公式";
     QTest::newRow("typed value is still the value") << "excel-typed.xlsx" << "excel.value" << "B6" << "355" << Verdict::Pass << "355";
     QTest::newRow("wrong chart type") << "excel-line.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Fail << "折线图";
@@ -330,6 +332,10 @@ void TestOfficeCheck::microsoftDialect_data()
     QTest::newRow("line spacing from style") << "styled.docx" << "word.linespacing" << "1946年" << "1.5倍行距" << Verdict::Pass << "1.5 倍行距";
     QTest::newRow("landscape") << "styled.docx" << "word.page.orientation" << "" << "横向" << Verdict::Pass << "横向";
     QTest::newRow("columns") << "styled.docx" << "word.columns" << "" << "2" << Verdict::Pass << "2 栏";
+    QTest::newRow("column spacing in characters of the body size") << "styled.docx" << "word.columns" << "" << "2栏，间距2字符" << Verdict::Pass << "2 栏，间距 2 字符";
+    QTest::newRow("column spacing in centimetres") << "styled.docx" << "word.columns" << "" << "2栏，间距0.75厘米" << Verdict::Pass << "2 栏，间距 0.75 厘米";
+    QTest::newRow("column spacing too small") << "styled.docx" << "word.columns" << "" << "2栏，间距1厘米" << Verdict::Fail << "2 栏，间距 0.75 厘米";
+    QTest::newRow("column spacing unreadable") << "styled.docx" << "word.columns" << "" << "2栏，间距宽" << Verdict::Cannot << "要求无法识别";
     QTest::newRow("paper") << "styled.docx" << "word.page.size" << "" << "A4" << Verdict::Pass << "A4";
     QTest::newRow("text present") << "styled.docx" << "word.text.present" << "" << "电子计算机" << Verdict::Pass << "含 1 处";
     QTest::newRow("text replaced") << "styled.docx" << "word.text.absent" << "" << "电脑" << Verdict::Pass << "无";

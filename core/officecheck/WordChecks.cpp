@@ -131,29 +131,51 @@ double IndentCm(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QS
     return Units::PtToCm(IndentChars(doc, p, charsAttr, twipsAttr, negCharsAttr, negTwipsAttr) * size);
 }
 
+// A wanted length in characters ("2字符", or a bare number) or centimetres
+// ("0.75厘米"), said the way it is compared.
+struct LengthWant {
+    bool inChars = true;
+    double value = 0;
+    QString Text() const
+    {
+        return inChars ? QStringLiteral("%1 字符").arg(Units::Num(value, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(value));
+    }
+    QString Found(double got) const
+    {
+        return inChars ? QStringLiteral("%1 字符").arg(Units::Num(got, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(got));
+    }
+    bool Fits(double got) const
+    {
+        return inChars ? std::abs(got - value) <= 0.1 + 0.02 * std::abs(value) : std::abs(got - value) <= 0.05;
+    }
+};
+
+std::optional<LengthWant> ParseLengthWant(const QString& expected)
+{
+    LengthWant w;
+    w.inChars = expected.contains(QStringLiteral("字符")) || !Units::ParseLengthCm(expected);
+    const std::optional<double> v = w.inChars ? Units::LeadingNumber(expected) : Units::ParseLengthCm(expected);
+    if (!v)
+        return std::nullopt;
+    w.value = *v;
+    return w;
+}
+
 Outcome Indent(const OfficeDoc& d, const QString& target, const QString& expected, QStringView charsAttr,
                QStringView twipsAttr, QStringView altChars, QStringView altTwips, QStringView negChars = {},
                QStringView negTwips = {})
 {
     const WordDoc& doc = W(d);
-    const bool inChars = expected.contains(QStringLiteral("字符")) || !Units::ParseLengthCm(expected);
-    const std::optional<double> want = inChars ? Units::LeadingNumber(expected) : Units::ParseLengthCm(expected);
+    const std::optional<LengthWant> want = ParseLengthWant(expected);
     if (!want)
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    const QString wantText = inChars ? QStringLiteral("%1 字符").arg(Units::Num(*want, 1))
-                                     : QStringLiteral("%1 厘米").arg(Units::Num(*want));
-    return EachParagraph(doc, target, wantText, [&](const WordPara& p) {
+    return EachParagraph(doc, target, want->Text(), [&](const WordPara& p) {
         // Word writes "start"/"end" in newer files, "left"/"right" in older ones.
         auto has = [&](QStringView a) { return !a.isEmpty() && doc.ParaAttr(p, u"ind", a).has_value(); };
         const QStringView c = has(charsAttr) || !has(altChars) ? charsAttr : altChars;
         const QStringView t = has(twipsAttr) || !has(altTwips) ? twipsAttr : altTwips;
-        if (inChars) {
-            const double got = IndentChars(doc, p, c, t, negChars, negTwips);
-            return Judge(std::abs(got - *want) <= 0.1 + 0.02 * std::abs(*want), wantText,
-                         QStringLiteral("%1 字符").arg(Units::Num(got, 1)));
-        }
-        const double got = IndentCm(doc, p, c, t, negChars, negTwips);
-        return Judge(std::abs(got - *want) <= 0.05, wantText, QStringLiteral("%1 厘米").arg(Units::Num(got)));
+        const double got = want->inChars ? IndentChars(doc, p, c, t, negChars, negTwips) : IndentCm(doc, p, c, t, negChars, negTwips);
+        return Judge(want->Fits(got), want->Text(), want->Found(got));
     });
 }
 
@@ -609,11 +631,27 @@ Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { 
 
 Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
 {
-    const std::optional<double> want = Units::LeadingNumber(expected);
-    if (!want)
+    // "2栏", or "2栏，间距2字符" / "2栏，间距0.75厘米": the spacing only when asked.
+    const qsizetype split = expected.indexOf(QStringLiteral("间距"));
+    const std::optional<double> want = Units::LeadingNumber(split < 0 ? expected : expected.left(split));
+    const std::optional<LengthWant> parsed = split < 0 ? std::nullopt : ParseLengthWant(expected.mid(split + 2));
+    if (!want || (split >= 0 && !parsed))
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    const int got = static_cast<int>(SectionTwips(W(d), u"cols", u"num", 1));
-    return Judge(got == static_cast<int>(*want), QStringLiteral("%1 栏").arg(*want), QStringLiteral("%1 栏").arg(got));
+    const LengthWant space = parsed.value_or(LengthWant{});
+    const WordDoc& doc = W(d);
+    const int got = static_cast<int>(SectionTwips(doc, u"cols", u"num", 1));
+    QString wantText = QStringLiteral("%1 栏").arg(*want);
+    QString gotText = QStringLiteral("%1 栏").arg(got);
+    bool pass = got == static_cast<int>(*want);
+    if (split >= 0) {
+        // Characters of the body text's size; without w:space the format says half an inch.
+        const double pt = Units::TwipsToPt(SectionTwips(doc, u"cols", u"space", 720));
+        const double gotSpace = space.inChars ? pt / doc.SizePt(WordPara{}, nullptr) : Units::PtToCm(pt);
+        pass = pass && space.Fits(gotSpace);
+        wantText += QStringLiteral("，间距 ") + space.Text();
+        gotText += QStringLiteral("，间距 ") + space.Found(gotSpace);
+    }
+    return Judge(pass, wantText, gotText);
 }
 
 static Outcome HeaderFooter(const OfficeDoc& d, const QString& expected, bool footer)

@@ -149,6 +149,15 @@ def word_table_task(doc, centre=True, shade="B2"):
         cell.BackTransparent = False
 
 
+# The Word columns task: the page in two columns, 0.75 cm apart.
+def word_columns_task(doc, count=2, distance=750):
+    page = doc.StyleFamilies.getByName("PageStyles").getByName("Standard")
+    columns = page.TextColumns
+    columns.setColumnCount(count)
+    columns.AutomaticDistance = distance
+    page.TextColumns = columns
+
+
 def excel_task(doc, typed=False, chart="bar", formula=True):
     sheet = doc.Sheets.getByIndex(0)
     if typed:
@@ -248,6 +257,7 @@ def main():
         variant(word, "word-table-left.docx", lambda d: word_table_task(d, centre=False))
         variant(word, "word-table-unshaded.docx", lambda d: word_table_task(d, shade=None))
         variant(word, "word-table-wrongcell.docx", lambda d: word_table_task(d, shade="C3"))
+        variant(word, "word-columns.docx", word_columns_task)
         variant(xlsx, "excel-material.xlsx", None)
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
