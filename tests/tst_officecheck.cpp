@@ -288,6 +288,12 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("typed value is still the value") << "excel-typed.xlsx" << "excel.value" << "B6" << "355" << Verdict::Pass << "355";
     QTest::newRow("wrong chart type") << "excel-line.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Fail << "折线图";
     QTest::newRow("no chart") << "excel-material.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Fail << "无图表";
+    QTest::newRow("first of two charts") << "excel-twocharts.xlsx" << "excel.chart.type" << "销售统计" << "柱形图" << Verdict::Pass << "柱形图";
+    QTest::newRow("second chart of the sheet") << "excel-twocharts.xlsx" << "excel.chart.type" << "销售统计#2" << "饼图" << Verdict::Pass << "饼图";
+    QTest::newRow("second chart of the workbook") << "excel-twocharts.xlsx" << "excel.chart.title" << "#2" << "季度占比" << Verdict::Pass << "季度占比";
+    QTest::newRow("second chart's range") << "excel-twocharts.xlsx" << "excel.chart.range" << "#2" << "A1:B5" << Verdict::Pass << "A1:B5";
+    QTest::newRow("no third chart") << "excel-twocharts.xlsx" << "excel.chart.type" << "销售统计#3" << "饼图" << Verdict::Fail << "无图表";
+    QTest::newRow("no second chart") << "excel-right.xlsx" << "excel.chart.title" << "#2" << "季度占比" << Verdict::Fail << "无图表";
     QTest::newRow("transition") << "ppt-right.pptx" << "ppt.transition" << "2" << "推进" << Verdict::Pass << "推进";
     QTest::newRow("transition missing") << "ppt-notransition.pptx" << "ppt.transition" << "2" << "推进" << Verdict::Fail << "无";
     QTest::newRow("title font") << "ppt-right.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Pass << "黑体";

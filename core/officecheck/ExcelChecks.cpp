@@ -91,13 +91,30 @@ QString ChartRange(const XlChart& chart)
     return any ? CellRef(all[0], all[1]) + QLatin1Char(':') + CellRef(all[2], all[3]) : QString();
 }
 
-const XlChart* FirstChart(const ExcelDoc& doc, const QString& target)
+// A chart by "" (the workbook's first), "销售统计" (that sheet's first),
+// "销售统计#2" (that sheet's second) or "#2" (the workbook's second), in the
+// order the sheets and their drawings hold them.
+const XlChart* ChartAt(const ExcelDoc& doc, const QString& target)
 {
+    QString sheet = target.trimmed();
+    int wanted = 1;
+    const qsizetype hash = sheet.lastIndexOf(QLatin1Char('#'));
+    bool numbered = false;
+    const int n = hash >= 0 ? sheet.mid(hash + 1).trimmed().toInt(&numbered) : 0;
+    if (numbered) {
+        if (n < 1)
+            return nullptr;
+        wanted = n;
+        sheet = sheet.left(hash).trimmed();
+    }
+    int seen = 0;
     for (const XlSheet& s : doc.Sheets()) {
-        if (!target.trimmed().isEmpty() && s.name != target.trimmed())
+        if (!sheet.isEmpty() && s.name != sheet)
             continue;
-        if (!s.charts.empty())
-            return &s.charts.front();
+        for (const XlChart& c : s.charts) {
+            if (++seen == wanted)
+                return &c;
+        }
     }
     return nullptr;
 }
@@ -328,7 +345,7 @@ Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString
 
 Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const XlChart* c = FirstChart(X(d), target);
+    const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.trimmed().remove(QStringLiteral("簇状"));
     if (!c)
         return Judge(false, want, QStringLiteral("无图表"));
@@ -337,7 +354,7 @@ Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString&
 
 Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const XlChart* c = FirstChart(X(d), target);
+    const XlChart* c = ChartAt(X(d), target);
     if (!c)
         return Judge(false, expected.trimmed(), QStringLiteral("无图表"));
     return Judge(c->title.trimmed() == expected.trimmed(), expected.trimmed(), c->title.isEmpty() ? QStringLiteral("无标题") : c->title);
@@ -345,7 +362,7 @@ Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString
 
 Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const XlChart* c = FirstChart(X(d), target);
+    const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
     if (!c)
         return Judge(false, want, QStringLiteral("无图表"));

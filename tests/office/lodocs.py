@@ -158,7 +158,7 @@ def word_columns_task(doc, count=2, distance=750):
     page.TextColumns = columns
 
 
-def excel_task(doc, typed=False, chart="bar", formula=True):
+def excel_task(doc, typed=False, chart="bar", formula=True, second=None):
     sheet = doc.Sheets.getByIndex(0)
     if typed:
         sheet.getCellRangeByName("B6").Value = 355
@@ -174,6 +174,14 @@ def excel_task(doc, typed=False, chart="bar", formula=True):
             emb.Diagram = emb.createInstance("com.sun.star.chart.LineDiagram")
         emb.HasMainTitle = True
         emb.Title.String = "季度销售额"
+    if second:
+        # A second chart below the first: a pie of the same quarters.
+        area = sheet.getCellRangeByName("A1:B5").RangeAddress
+        sheet.Charts.addNewByName("chart2", Rectangle(3000, 8500, 12000, 7500), (area,), True, True)
+        emb = sheet.Charts.getByName("chart2").EmbeddedObject
+        emb.Diagram = emb.createInstance("com.sun.star.chart.PieDiagram")
+        emb.HasMainTitle = True
+        emb.Title.String = second
 
 
 def ppt_material(office, path):
@@ -262,6 +270,7 @@ def main():
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
         variant(xlsx, "excel-line.xlsx", lambda d: excel_task(d, chart="line"))
+        variant(xlsx, "excel-twocharts.xlsx", lambda d: excel_task(d, second="季度占比"))
         ppt = os.path.join(out, "ppt-material.pptx")
         ppt_material(office, ppt)
         variant(ppt, "ppt-right.pptx", ppt_task)
