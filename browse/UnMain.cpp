@@ -17,15 +17,14 @@
 #include "explain/UnExplane.h"
 #include "explain/UnVideo.h"
 #include "ui_UnMain.h"
+#include "WorkArea.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -160,8 +159,7 @@ void TFrmMain::FormCreate()
     Settings::ReadSubject(&Dm->SubjectID, &Dm->SubjectName);
     setSubjectTitle();
     FillPaperList(1);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setMaximumSize(screen->availableGeometry().size());
+    KeepInWorkArea(this);
     tmr1->start();
 }
 

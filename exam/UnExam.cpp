@@ -22,13 +22,12 @@
 #include "TestHooks.h"
 #include "UnPictureView.h"
 #include "ui_UnExam.h"
+#include "WorkArea.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
@@ -140,9 +139,7 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(this);
 
-    // The largest size is the screen's work area, also when maximised.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setMaximumSize(screen->availableGeometry().size());
+    KeepInWorkArea(this);
 }
 
 TFrmExam::~TFrmExam()

@@ -7,9 +7,8 @@
 #include "SqlText.h"
 #include "UnDm.h"
 #include "ui_UnExplane.h"
+#include "WorkArea.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 TFrmExplan::TFrmExplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExplan>())
 {
@@ -17,8 +16,7 @@ TFrmExplan::TFrmExplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(767, 683);
     ui->PG1->setCurrentIndex(0);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setMaximumSize(screen->availableGeometry().size());
+    KeepInWorkArea(this);
     m_video = new TVideoControl(ui->BtnPlay, ui->TrackBar, ui->LBCur, ui->LBAll, ui->PanMp4, this);
 }
 

@@ -5,16 +5,14 @@
 #include "UnDm.h"
 #include "VideoControl.h"
 #include "ui_UnVideo.h"
+#include "WorkArea.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 TFrmVideo::TFrmVideo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmVideo>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setMaximumSize(screen->availableGeometry().size());
+    KeepInWorkArea(this);
     m_video = new TVideoControl(ui->BtnPlay, ui->TrackBar, ui->LBCur, ui->LBAll, ui->PanMp4, this);
     m_video->Failed = [this](const QString&) { FFPlayerFailed(); };
 }

@@ -60,6 +60,7 @@ private slots:
     void escapeClosesOnlySecondaryWindows_data();
     void escapeClosesOnlySecondaryWindows();
     void examFrameFillsTheWorkArea();
+    void restoredExamKeepsItsTitleBar();
     void maximisedMainWindowStaysOnScreen();
 
 private:
@@ -192,6 +193,32 @@ void TestDesktop::examFrameFillsTheWorkArea()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     w->activateWindow();
     QTRY_COMPARE(w->frameGeometry(), area);
+}
+
+void TestDesktop::restoredExamKeepsItsTitleBar()
+{
+    // Restored from maximised by its caption button, the window must still be
+    // movable and closable: frame and title bar inside the work area. As in the
+    // program, it is a child of the main window, which Qt would centre it over.
+    auto main = window(QStringLiteral("main"));
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    auto w = std::make_unique<TFrmExam>(main.get());
+    w->PaperID = 5;
+    w->StartExam();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const QRect area = w->screen()->availableGeometry();
+    QTRY_COMPARE(w->frameGeometry(), area);
+    w->showNormal();
+    QTRY_VERIFY(!w->isMaximized());
+    QTRY_VERIFY(w->frameGeometry().width() < area.width()); // the window manager has restored it
+    QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(w->frameGeometry().x())
+                                                                   .arg(w->frameGeometry().y())
+                                                                   .arg(w->frameGeometry().width())
+                                                                   .arg(w->frameGeometry().height())));
+    QVERIFY(w->frameGeometry().top() < w->geometry().top());
 }
 
 void TestDesktop::maximisedMainWindowStaysOnScreen()
