@@ -358,11 +358,11 @@ void TFrmMain::fillVideos()
     }
 }
 
-void TFrmMain::openExam(int examId, const QString& caption, int limitSeconds)
+void TFrmMain::openExam(int examId, const QString& caption, const QString& name, int limitSeconds)
 {
     TFrmExam exam(this);
     // An exam whose rows cannot be read is not shown at all.
-    if (!exam.OpenExistingExam(examId, caption, limitSeconds))
+    if (!exam.OpenExistingExam(examId, caption, name, limitSeconds))
         return;
     ShowModal(&exam);
 }
@@ -392,7 +392,8 @@ void TFrmMain::startPractice(int kind)
     if (q.RecordCount() != 1)
         return;
     openExam(q.AsInteger(QStringLiteral("F_EXAM_ID")),
-             PageLogic::PracticeCaption(Dm->SubjectName, kind, q.AsInteger(QStringLiteral("F_QUESTION_COUNT"))), 0);
+             PageLogic::PracticeCaption(Dm->SubjectName, kind, q.AsInteger(QStringLiteral("F_QUESTION_COUNT"))),
+             PageLogic::ExamName(kind, QString()), 0);
     FillPaperList(CurrentPage());
 }
 
@@ -420,7 +421,7 @@ void TFrmMain::Lv4DblClick()
     const QTreeWidgetItem* item = selectedRow(ui->Lv4);
     if (!item)
         return;
-    openExam(item->data(0, ExamIdRole).toInt(), item->data(0, CaptionRole).toString(), item->data(0, LimitRole).toInt());
+    openExam(item->data(0, ExamIdRole).toInt(), item->data(0, CaptionRole).toString(), item->text(1), item->data(0, LimitRole).toInt());
     FillPaperList(4);
 }
 

@@ -81,7 +81,7 @@ private:
     void fillExams();
     void fillVideos();
     void startPractice(int kind);
-    void openExam(int examId, const QString& caption, int limitSeconds);
+    void openExam(int examId, const QString& caption, const QString& name, int limitSeconds);
     void storeSubject();
     void setSubjectTitle();
     bool showBanner(int n);

@@ -265,7 +265,7 @@ void TFrmExam::StartExam()
     startClock(0, ExamMinutes * 60);
 }
 
-bool TFrmExam::OpenExistingExam(int examId, const QString& caption, int limitSeconds)
+bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QString& name, int limitSeconds)
 {
     const TBusyGuard busy(*this);
     if (!busy)
@@ -283,7 +283,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, int limitSec
     }
     const int used = record.AsInteger(QStringLiteral("F_USED_SECONDS"));
     setWindowTitle(caption);
-    m_paperName = caption;
+    m_paperName = name;
     if (m_sheet.Submitted()) {
         m_usedBefore = used;
         enterReview();

@@ -48,7 +48,8 @@ public:
     // from the time used (00:00:00 for a new one). A submitted exam opens in
     // review mode. False (and an empty sheet) when the exam is not one of the
     // logged-in user's or its rows cannot be read.
-    bool OpenExistingExam(int examId, const QString& caption, int limitSeconds);
+    // name heads the result window: the paper's name, or the practice's.
+    bool OpenExistingExam(int examId, const QString& caption, const QString& name, int limitSeconds);
     // Loads and shows the question of one answer row; false when the row could
     // not be read (the question on screen stays).
     bool LoadAnswerRow(int answerId);

@@ -1048,7 +1048,7 @@ void TestExam::openExistingExam()
     m_bank->Statements.clear();
 
     TFrmExam w;
-    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), limitSeconds));
+    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), QStringLiteral("继续"), limitSeconds));
     QVERIFY(!m_bank->Statements.join(QLatin1Char('\n')).contains(QLatin1String("P_CREATE_EXAM")));
     QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--继续"));
     QCOMPARE(w.ExamID, examId);
@@ -1076,7 +1076,7 @@ void TestExam::openExistingExam()
 void TestExam::openExistingExamFailures()
 {
     TFrmExam missing;
-    QVERIFY(!missing.OpenExistingExam(99, QStringLiteral("x"), 60));
+    QVERIFY(!missing.OpenExistingExam(99, QStringLiteral("x"), QStringLiteral("x"), 60));
     QCOMPARE(sheet(&missing)->count(), 0);
     QVERIFY(!missing.tmr1->isActive());
 
@@ -1084,12 +1084,12 @@ void TestExam::openExistingExamFailures()
     // Another user's exam does not open.
     Dm->UserID = 8;
     TFrmExam foreign;
-    QVERIFY(!foreign.OpenExistingExam(examId, QStringLiteral("x"), 60));
+    QVERIFY(!foreign.OpenExistingExam(examId, QStringLiteral("x"), QStringLiteral("x"), 60));
     QCOMPARE(sheet(&foreign)->count(), 0);
     Dm->UserID = 7;
     m_bank->FailWhenContains = QStringLiteral("ISNULL(F_ANSWER_STATUS,0)");
     TFrmExam failing;
-    QVERIFY(!failing.OpenExistingExam(examId, QStringLiteral("x"), 60));
+    QVERIFY(!failing.OpenExistingExam(examId, QStringLiteral("x"), QStringLiteral("x"), 60));
     QCOMPARE(sheet(&failing)->count(), 0);
     QVERIFY(!failing.tmr1->isActive());
     failing.reject(); // nothing to store for an exam that did not open

@@ -109,6 +109,8 @@ private slots:
     // Page 4.
     void examList();
     void resumeContinuesTheSameExam();
+    void resumedExamResultNamesIt_data();
+    void resumedExamResultNamesIt();
     void reviewOfSubmittedExam();
     void deleteRecord_data();
     void deleteRecord();
@@ -400,6 +402,47 @@ void TestPages::resumeContinuesTheSameExam()
     // The page is filled again when the window closes.
     QCOMPARE(rowTexts(lv4, 0).mid(3), (QStringList{"00:11:00", "2/4题已答", "未交卷"}));
     QVERIFY(m_boxes->Boxes.isEmpty());
+}
+
+void TestPages::resumedExamResultNamesIt_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("paper exam") << 6 << QStringLiteral("专题一");
+    QTest::newRow("collected practice") << 0 << QStringLiteral("收藏练习");
+}
+
+void TestPages::resumedExamResultNamesIt()
+{
+    // Submitted after resuming from the records: the result window is headed by
+    // the exam's name, as for an exam just started, not by the window caption.
+    QFETCH(int, paper);
+    QFETCH(QString, heading);
+    m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM(F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_USED_SECONDS,F_EXAM_KIND,F_SUBJECT_ID) "
+                                "VALUES (8,%1,1,'2026-03-01T08:00:00',600,%2,11)")
+                     .arg(paper)
+                     .arg(paper ? 0 : 1));
+    m_bank->Exec(answerRow(8, 1, 1, 1, QStringLiteral("A")));
+    m_bank->Exec(answerRow(8, 2, 2, 0, QString()));
+    auto w = openMain(4);
+    auto* lv4 = get<QTreeWidget>(w.get(), "Lv4");
+    QCOMPARE(lv4->topLevelItemCount(), 1);
+    QString shown;
+    m_onWindow = [&](QDialog* dialog) {
+        if (auto* exam = qobject_cast<TFrmExam*>(dialog)) {
+            m_boxes->Answers = {true};
+            exam->BtnCompleteClick();
+            return int(QDialog::Rejected);
+        }
+        if (auto* name = dialog->findChild<QLabel*>(QStringLiteral("LBPaperName")))
+            shown = name->text();
+        return int(QDialog::Accepted);
+    };
+    lv4->setCurrentItem(lv4->topLevelItem(0));
+    w->Lv4DblClick();
+    QCOMPARE(m_windows, (QStringList{"TFrmExam", "TFrmResult"}));
+    QCOMPARE(m_boxes->Take().size(), 1); // the yes/no question
+    QCOMPARE(shown, heading);
 }
 
 void TestPages::reviewOfSubmittedExam()

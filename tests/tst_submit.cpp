@@ -373,7 +373,7 @@ void TestSubmit::submittedExamOpensInReview()
     }
     m_bank->Statements.clear();
     TFrmExam w;
-    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--试卷：模拟一"), 30 * 60));
+    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--试卷：模拟一"), QStringLiteral("模拟一"), 30 * 60));
     QVERIFY(w.ReviewMode());
     QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--试卷：模拟一  [已交卷]"));
     QVERIFY(!w.tmr1->isActive());
@@ -403,7 +403,7 @@ void TestSubmit::redClockAfterTheEnd()
     QCOMPARE(m_result.value(QStringLiteral("LBTime")), QStringLiteral("用时：00:31:00"));
     // An exam without a time limit counts up and never turns red.
     TFrmExam practice;
-    QVERIFY(practice.OpenExistingExam(open()->ExamID, QStringLiteral("练习"), 0));
+    QVERIFY(practice.OpenExistingExam(open()->ExamID, QStringLiteral("练习"), QStringLiteral("练习"), 0));
     Clock::Advance(3 * 3600 * 1000);
     practice.tmr1Timer();
     QCOMPARE(get<QLabel>(&practice, "LTime")->text(), QStringLiteral("03:00:00"));
@@ -454,7 +454,7 @@ void TestSubmit::practiceWithoutPaper()
     m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM (F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME) VALUES (40,0,7,'2026-12-11T08:00:00')"));
     m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM_ANSWER (F_ANSWER_ID,F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES (401,40,301,1),(402,40,302,2)"));
     TFrmExam w;
-    QVERIFY(w.OpenExistingExam(40, QStringLiteral("一级MS--收藏练习   试题数量：2题"), 0));
+    QVERIFY(w.OpenExistingExam(40, QStringLiteral("一级MS--收藏练习   试题数量：2题"), QStringLiteral("收藏练习"), 0));
     QCOMPARE(get<QLabel>(&w, "LTime")->text(), QStringLiteral("0:00:00"));
     Clock::Advance(9000);
     w.tmr1Timer();
@@ -464,7 +464,7 @@ void TestSubmit::practiceWithoutPaper()
     w.BtnCompleteClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("交卷"), QStringLiteral("您还有1道题未作答，确定要交卷吗？"), TBsDlg::Icon::Question}}));
     // Scored against its questions, with no pass mark to pass or fail.
-    QCOMPARE(m_result.value(QStringLiteral("LBPaperName")), QStringLiteral("一级MS--收藏练习   试题数量：2题"));
+    QCOMPARE(m_result.value(QStringLiteral("LBPaperName")), QStringLiteral("收藏练习"));
     QCOMPARE(m_result.value(QStringLiteral("LBScore")), QStringLiteral("得分：2分 / 总分：3.5分"));
     QCOMPARE(m_result.value(QStringLiteral("LBPass")), QStringLiteral("<hidden>"));
     QCOMPARE(m_result.value(QStringLiteral("LBOffice")), QStringLiteral("<hidden>"));
