@@ -770,9 +770,10 @@ bool TFrmExam::checkOfficeQuestions(TOfficeTally* tally)
         const double score = rows.AsFloat(QStringLiteral("F_SCORE"));
         const QString candidate = UserAnswerFolder(questionId);
         const QString material = QuestionFileFolder(questionId);
-        const OfficeCheck::CheckReport report = OfficeCheck::CheckFolder(points, candidate, score);
-        const QStringList materialFiles = QDir(material).entryList(QDir::Files);
-        const int status = OfficeCheck::CandidateChanged(materialFiles, material, candidate) ? 1 : 0;
+        bool answered = false;
+        const OfficeCheck::CheckReport report = OfficeCheck::CheckAnswer(
+            points, QDir(material).entryList(QDir::Files), material, candidate, score, &answered);
+        const int status = answered ? 1 : 0;
         const TSheetItem& item = m_sheet.Item(index);
         TQuery q;
         if (!Dm->ExecQuery(q, Build(UpdateAnswer, {{u"Score", report.got}, {u"Status", status}, {u"Mark", item.Mark},
@@ -900,16 +901,13 @@ void TFrmExam::BtnCheckClick()
         ShowModal(&result);
         return;
     }
-    const OfficeCheck::CheckReport report = OfficeCheck::CheckFolder(points, candidate, QuestionScore);
+    bool answered = false;
+    const OfficeCheck::CheckReport report =
+        OfficeCheck::CheckAnswer(points, m_taskFiles, QuestionFileFolder(CurQuestionID), candidate, QuestionScore, &answered);
     result.ShowReport(report);
-    if (!m_review) {
-        // The score goes with the answer row like a choice's; the question
-        // counts as answered while a candidate file differs from its material.
-        const int status =
-            OfficeCheck::CandidateChanged(m_taskFiles, QuestionFileFolder(CurQuestionID), candidate) ? 1 : 0;
-        if (storeAnswer(CurAnswerID(), report.got, status, m_sheet.Item(m_sheet.Current()).UserAnswer))
-            RefreshSheetIcons();
-    }
+    // The score goes with the answer row like a choice's.
+    if (!m_review && storeAnswer(CurAnswerID(), report.got, answered ? 1 : 0, m_sheet.Item(m_sheet.Current()).UserAnswer))
+        RefreshSheetIcons();
     ShowModal(&result);
 }
 

@@ -486,12 +486,13 @@ void TestMssql::officeCheckScores()
     QCOMPARE(w.CurQuestionID, 600);
     const QString candidate = TFrmExam::UserAnswerFolder(600) + u'/' + word;
     QVERIFY(QFileInfo::exists(candidate));
-    // The untouched material: the points come in their order, the score is stored.
+    // The untouched material: the points come in their order; it is no answer
+    // and the 0 is stored.
     w.BtnCheckClick();
     QCOMPARE(captions, (QStringList{"标题段落：'字体'", "标题段落：字号", "正文各段：首行缩进", "页面：上边距"}));
-    QVERIFY2(score != CheckScoreText(20, 20), qPrintable(score));
-    const QStringList first = answerColumn("F_USER_SCORE");
-    QVERIFY2(first.size() == 1 && score == CheckScoreText(first.at(0).toDouble(), 20), qPrintable(first.join(u',') + u' ' + score));
+    QCOMPARE(score, CheckScoreText(0, 20));
+    QCOMPARE(answerColumn("F_USER_SCORE"), QStringList{"0"});
+    QCOMPARE(answerColumn("F_ANSWER_STATUS"), QStringList{"0"});
     // The right work saved and never checked by hand: submission checks it and
     // the exam's total counts it.
     WriteBytes(candidate, demoFile(reference));

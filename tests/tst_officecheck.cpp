@@ -618,6 +618,25 @@ void TestOfficeCheck::demoQuestions()
     const CheckReport material = CheckFolder(points, dir, 20);
     QVERIFY(material.messages.isEmpty());
     QVERIFY(material.got < 20.0);
+    // As an answer: the material left as it was earns nothing, even where it
+    // passes points already (the PowerPoint material has its two slides); the
+    // reference work is an answer and earns everything.
+    const QStringList files = QDir(dir).entryList(QDir::Files);
+    bool answered = true;
+    const CheckReport untouched = CheckAnswer(points, files, dir, dir, 20, &answered);
+    QVERIFY(!answered);
+    QCOMPARE(untouched.got, 0.0);
+    QCOMPARE(untouched.messages, QStringList{UntouchedMessage()});
+    for (int i = 0; i < untouched.results.size(); ++i) {
+        QCOMPARE(untouched.results.at(i).verdict, material.results.at(i).verdict);
+        QCOMPARE(untouched.results.at(i).got, 0.0);
+    }
+    if (folder == QLatin1String("ppt01"))
+        QVERIFY(material.got > 0);
+    const CheckReport done = CheckAnswer(points, files, dir, dir + QStringLiteral("/answer"), 20, &answered);
+    QVERIFY(answered);
+    QCOMPARE(done.got, 20.0);
+    QVERIFY(done.messages.isEmpty());
 }
 
 void TestOfficeCheck::upgradeKeepsRows()

@@ -182,9 +182,13 @@ void TestOfficeUi::checkScoresAndStores()
     if (reference) {
         QCOMPARE(m_shown.score, QStringLiteral("得分：20/20分"));
         QCOMPARE(got, 20.0);
+        QCOMPARE(m_shown.messages, QString());
     } else {
-        QVERIFY2(got < 20.0, qPrintable(m_shown.rows.join(u'\n')));
-        QCOMPARE(m_shown.score, CheckScoreText(got, 20));
+        // Untouched files earn nothing, whatever the material already passes,
+        // and the window says why.
+        QCOMPARE(m_shown.score, QStringLiteral("得分：0/20分"));
+        QCOMPARE(got, 0.0);
+        QCOMPARE(m_shown.messages, QStringLiteral("考生文件夹中的文件与素材相同，按未作答计 0 分"));
     }
     QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), got);
     QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), reference ? QStringLiteral("1") : QStringLiteral("0"));

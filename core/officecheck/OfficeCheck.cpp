@@ -366,4 +366,23 @@ bool CandidateChanged(const QStringList& fileNames, const QString& materialFolde
     return false;
 }
 
+QString UntouchedMessage()
+{
+    return QStringLiteral("考生文件夹中的文件与素材相同，按未作答计 0 分");
+}
+
+CheckReport CheckAnswer(const QList<CheckPoint>& points, const QStringList& fileNames, const QString& materialFolder,
+                        const QString& candidateFolder, double score, bool* answered)
+{
+    CheckReport report = CheckFolder(points, candidateFolder, score);
+    *answered = CandidateChanged(fileNames, materialFolder, candidateFolder);
+    if (!*answered) {
+        for (CheckResult& r : report.results)
+            r.got = 0;
+        report.got = 0;
+        report.messages.prepend(UntouchedMessage());
+    }
+    return report;
+}
+
 } // namespace OfficeCheck

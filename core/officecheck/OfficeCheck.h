@@ -69,6 +69,16 @@ QStringList CompareFolders(const QStringList& fileNames, const QString& referenc
 // copy (lock files of an office suite do not count): the question is answered.
 bool CandidateChanged(const QStringList& fileNames, const QString& materialFolder, const QString& candidateFolder);
 
+// The check of a candidate folder as the question's answer. Files left as the
+// material was are no answer, whatever points the material already passes:
+// they earn nothing, and the report says so. answered tells whether any file
+// differs from its material copy.
+CheckReport CheckAnswer(const QList<CheckPoint>& points, const QStringList& fileNames, const QString& materialFolder,
+                        const QString& candidateFolder, double score, bool* answered);
+
+// "考生文件夹中的文件与素材相同，按未作答计 0 分"
+QString UntouchedMessage();
+
 // The names of the supported kinds, in table order.
 QStringList KindNames();
 
