@@ -24,7 +24,7 @@ void moveBack(const QList<TMove>& moves)
 } // namespace
 
 bool RestoreMaterial(const QString& materialFolder, const QString& candidateFolder, const QDateTime& now,
-                     QString* error)
+                     QString* error, QString* backup)
 {
     const QStringList names = QDir(materialFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     if (names.isEmpty()) {
@@ -50,13 +50,14 @@ bool RestoreMaterial(const QString& materialFolder, const QString& candidateFold
         }
     }
     QList<TMove> moves;
-    const QString backup = candidate.filePath(QStringLiteral("备份/") + now.toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    const QString backupName = QStringLiteral("备份/") + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString backupFolder = candidate.filePath(backupName);
     for (const QString& name : names) {
         const QString current = candidate.filePath(name);
         if (!QFileInfo::exists(current))
             continue;
-        const QString kept = QDir(backup).filePath(name);
-        if (!QDir().mkpath(backup) || QFileInfo::exists(kept) || !QFile::rename(current, kept)) {
+        const QString kept = QDir(backupFolder).filePath(name);
+        if (!QDir().mkpath(backupFolder) || QFileInfo::exists(kept) || !QFile::rename(current, kept)) {
             moveBack(moves);
             *error = name + QStringLiteral("：无法移入备份文件夹。");
             return false;
@@ -80,5 +81,7 @@ bool RestoreMaterial(const QString& materialFolder, const QString& candidateFold
             return false;
         }
     }
+    if (backup)
+        *backup = moves.isEmpty() ? QString() : backupName;
     return true;
 }

@@ -919,8 +919,14 @@ void TFrmExam::BtnRestoreClick()
     if (!TBsDlg::Question(this, kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
         return;
     QString error;
-    if (!RestoreMaterial(QuestionFileFolder(CurQuestionID), UserAnswerFolder(CurQuestionID), Clock::Now(), &error))
+    QString backup;
+    if (!RestoreMaterial(QuestionFileFolder(CurQuestionID), UserAnswerFolder(CurQuestionID), Clock::Now(), &error, &backup))
         TBsDlg::Warning(this, kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
+    else if (backup.isEmpty())
+        TBsDlg::Information(this, kInfoTitle, QStringLiteral("素材已恢复。"));
+    else
+        TBsDlg::Information(this, kInfoTitle,
+                            QStringLiteral("素材已恢复，原来的文件已移到考生文件夹的“%1”中。").arg(QDir::toNativeSeparators(backup)));
 }
 
 void TFrmExam::ImgClick(int index)

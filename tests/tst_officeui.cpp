@@ -79,6 +79,7 @@ private slots:
     void submissionScoresCheckedQuestions();
     void restoreKeepsBackup();
     void restoreNotWanted();
+    void restoreWithNothingToKeep();
     void restoreFailureLeavesEverything_data();
     void restoreFailureLeavesEverything();
 
@@ -368,7 +369,11 @@ void TestOfficeUi::restoreKeepsBackup()
     w->BtnRestoreClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
                                               QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。"),
-                                              TBsDlg::Icon::Question}}));
+                                              TBsDlg::Icon::Question},
+                                             {QStringLiteral("提示信息"),
+                                              QStringLiteral("素材已恢复，原来的文件已移到考生文件夹的“%1”中。")
+                                                  .arg(QDir::toNativeSeparators(QStringLiteral("备份/20260304-050607"))),
+                                              TBsDlg::Icon::Information}}));
     QCOMPARE(ReadBytes(candidateWord()), material);
     const QString backup = TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份/20260304-050607");
     QCOMPARE(FilesIn(backup), QStringList{kWord});
@@ -386,6 +391,21 @@ void TestOfficeUi::restoreKeepsBackup()
     QCOMPARE(ReadBytes(backup + u'/' + kWord), work);
     QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份/20260304-050608/") + kWord), QByteArray("AGAIN"));
     QCOMPARE(ReadBytes(candidateWord()), material);
+}
+
+void TestOfficeUi::restoreWithNothingToKeep()
+{
+    // The candidate deleted his copy: the material comes back and there is no
+    // backup to speak of.
+    auto w = open(0);
+    QVERIFY(QFile::remove(candidateWord()));
+    m_boxes->Answers = {true};
+    w->BtnRestoreClick();
+    const QVector<TBox> boxes = m_boxes->Take();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(1), (TBox{QStringLiteral("提示信息"), QStringLiteral("素材已恢复。"), TBsDlg::Icon::Information}));
+    QCOMPARE(ReadBytes(candidateWord()), demoFile(QStringLiteral("word01/") + kWord));
+    QVERIFY(!QFileInfo::exists(TFrmExam::UserAnswerFolder(501) + QStringLiteral("/备份")));
 }
 
 void TestOfficeUi::restoreNotWanted()
