@@ -35,6 +35,7 @@ class TestDatabase : public QObject
 {
     Q_OBJECT
 private slots:
+    void demoPapersAddUp();
     void dataModuleCreate();
     void selectStatements_data();
     void selectStatements();
@@ -471,6 +472,29 @@ void TestDatabase::sqlServerKeepsBackslashBeforeBreak()
     TQuery q;
     QVERIFY(bank.Module->ExecQuery(q, embedded));
     QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_CORRECT_INFO FROM T_USER_CORRECT")), info);
+}
+
+void TestDatabase::demoPapersAddUp()
+{
+    // A paper's total is what its questions are worth, and its pass mark lies
+    // within it: otherwise a candidate could never pass, or pass with less.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    QString error;
+    QVERIFY2(Bank::Create(path, {QStringLiteral(DEMO_SEED)}, &error), qPrintable(error));
+    TDm dm(nullptr, TDbConnection::Embedded(path));
+    QVERIFY2(dm.Connect(&error), qPrintable(error));
+    TQuery q;
+    QVERIFY(dm.OpenQuery(q, QStringLiteral("SELECT p.F_PAPER_NAME, p.F_PAPER_SCORE, p.F_PASS_SCORE, "
+                                           "(SELECT SUM(q.F_SCORE) FROM T_PAPER_QUESTION pq JOIN T_QUESTION q "
+                                           "ON q.F_QUESTION_ID = pq.F_QUESTION_ID WHERE pq.F_PAPER_ID = p.F_PAPER_ID) AS F_SUM "
+                                           "FROM T_PAPER p")));
+    QVERIFY(q.RecordCount() > 0);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = q.AsString(QStringLiteral("F_PAPER_NAME"));
+        QCOMPARE(q.AsFloat(QStringLiteral("F_PAPER_SCORE")), q.AsFloat(QStringLiteral("F_SUM")));
+        QVERIFY2(q.AsFloat(QStringLiteral("F_PASS_SCORE")) <= q.AsFloat(QStringLiteral("F_PAPER_SCORE")), qPrintable(name));
+    }
 }
 
 void TestDatabase::newBankDropsTheOldLog()

@@ -19,18 +19,18 @@ INSERT INTO T_DICT_SUBJECT (F_SUBJECT_ID, F_SUBJECT_NAME, F_LEVEL_ID, F_OPEN_FLA
  (301, '网络技术', 3, 1);
 
 INSERT INTO T_PAPER (F_PAPER_ID, F_SUBJECT_ID, F_PAPER_TYPE_ID, F_PAPER_INDEX, F_PAPER_NAME, F_PAPER_SCORE, F_PASS_SCORE, F_EXAM_TIME) VALUES
- (1, 101, 1, 1, '专题一：计算机基础知识', 20, 12, 30),
+ (1, 101, 1, 1, '专题一：计算机基础知识', 24, 14, 30),
  (2, 101, 1, 2, '专题二：Office 操作', 70, 42, 45),
- (3, 101, 2, 1, '一级 MS Office 模拟卷（一）', 100, 60, 90),
- (4, 102, 1, 1, '专题一：WPS 文字与表格', 20, 12, 30),
- (5, 102, 2, 1, '一级 WPS Office 模拟卷（一）', 100, 60, 90),
- (6, 201, 1, 2, '专题二：Excel 函数与图表', 20, 12, 30),
- (7, 201, 1, 1, '专题一：Word 长文档排版', 20, 12, 30),
- (8, 201, 2, 1, '二级 MS Office 模拟卷（一）', 100, 60, 120),
- (9, 202, 1, 1, '专题一：Python 基本语法', 20, 12, 30),
- (10, 202, 1, 2, '专题二：组合数据类型', 20, 12, 30),
- (11, 202, 2, 1, '二级 Python 模拟卷（一）', 100, 60, 120),
- (12, 101, 1, 3, '专题三：网络与信息安全', 15, 9, 20);
+ (3, 101, 2, 1, '一级 MS Office 模拟卷（一）', 56, 34, 90),
+ (4, 102, 1, 1, '专题一：WPS 文字与表格', 12, 7, 30),
+ (5, 102, 2, 1, '一级 WPS Office 模拟卷（一）', 32, 19, 90),
+ (6, 201, 1, 2, '专题二：Excel 函数与图表', 30, 18, 30),
+ (7, 201, 1, 1, '专题一：Word 长文档排版', 26, 16, 30),
+ (8, 201, 2, 1, '二级 MS Office 模拟卷（一）', 50, 30, 120),
+ (9, 202, 1, 1, '专题一：Python 基本语法', 8, 5, 30),
+ (10, 202, 1, 2, '专题二：组合数据类型', 10, 6, 30),
+ (11, 202, 2, 1, '二级 Python 模拟卷（一）', 18, 11, 120),
+ (12, 101, 1, 3, '专题三：网络与信息安全', 12, 7, 20);
 
 -- Question types: 1 single choice, 2 multiple choice, 3 judgement, 4 Office operation.
 INSERT INTO T_QUESTION (F_QUESTION_ID, F_QUESTION_TYPE_ID, F_QUESTION_TITLE, F_SCORE, F_QUESTION_TIMG, F_OPTION, F_OPTION_IMG, F_ANSWER, F_PARSE_INFO, F_PARASE_MP4, F_PARSE_IMG) VALUES
