@@ -832,10 +832,11 @@ void TFrmExam::showReviewAnswer(TQuery& row)
     const QString stored = row.AsString(QStringLiteral("F_USER_ANSWER"));
     const bool answered = row.AsInteger(QStringLiteral("F_ANSWER_STATUS")) == 1;
     const bool right = answered && row.AsFloat(QStringLiteral("F_USER_SCORE")) >= QuestionScore;
-    const QString yours = answered ? ExamLogic::AnswerLetters(stored) : QStringLiteral("未作答");
-    ui->LBReview->setText(QStringLiteral("正确答案：%1    您的答案：%2    %3")
-                              .arg(ExamLogic::AnswerLetters(CorrectAnswer), yours,
-                                   !answered ? QStringLiteral("未作答") : right ? QStringLiteral("正确") : QStringLiteral("错误")));
+    // "未作答" says it all; it is not repeated as the verdict.
+    const QString text = QStringLiteral("正确答案：%1    您的答案：").arg(ExamLogic::AnswerLetters(CorrectAnswer));
+    ui->LBReview->setText(answered ? text + QStringLiteral("%1    %2").arg(ExamLogic::AnswerLetters(stored),
+                                                                        right ? QStringLiteral("正确") : QStringLiteral("错误"))
+                                   : text + QStringLiteral("未作答"));
     ui->LBReview->setStyleSheet(right ? QStringLiteral("color: #24853e;") : QStringLiteral("color: #d81e06;"));
     ui->LBReview->setProperty("right", right);
     ui->LBReview->show();

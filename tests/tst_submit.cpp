@@ -331,7 +331,7 @@ void TestSubmit::reviewSheetAndAnswers()
     sheet(w.get())->setCurrentRow(0);
     QCOMPARE(review->text(), QStringLiteral("正确答案：B    您的答案：B    正确"));
     sheet(w.get())->setCurrentRow(2);
-    QCOMPARE(review->text(), QStringLiteral("正确答案：A    您的答案：未作答    未作答"));
+    QCOMPARE(review->text(), QStringLiteral("正确答案：A    您的答案：未作答"));
     // Favourites still work in review.
     w->BtnCollectClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("收藏成功！"), TBsDlg::Icon::Information}}));
