@@ -77,6 +77,9 @@ void TSmsCode::BtnSMSClick()
         SmsCountdown = 60;
         tmr1->start();
         SmsTelNo = m_telNo->text();
+        // The locked button and phone field would hand the focus to whatever
+        // follows them; the code is what the user types next.
+        m_code->setFocus();
         return;
     }
     TBsDlg::Warning(m_window, kTitle, QStringLiteral("验证码发送失败！"));

@@ -129,6 +129,8 @@ private slots:
     void loginEnterKeys();
     void windowsOpenFocused_data();
     void windowsOpenFocused();
+    void smsSentFocusesCode_data();
+    void smsSentFocusesCode();
     void enterKeys_data();
     void enterKeys();
     void escapeKeys_data();
@@ -614,6 +616,31 @@ void TestAccounts::windowsOpenFocused()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
+void TestAccounts::smsSentFocusesCode_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("tel");
+    QTest::newRow("login, SMS page") << int(Window::LoginSms) << "13900000001";
+    QTest::newRow("registration") << int(Window::Registration) << "13900000002";
+    QTest::newRow("reset by SMS") << int(Window::ResetBySms) << "13900000001";
+}
+
+// The code is what the user types next: once the send box is closed the
+// focus is in the code field, not on whatever follows the locked button.
+void TestAccounts::smsSentFocusesCode()
+{
+    QFETCH(int, window);
+    QFETCH(QString, tel);
+    auto w = openWindow(Window(window));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    edit(w.get(), "EdTelNO")->setText(tel);
+    get<QPushButton>(w.get(), "BtnSMS")->setFocus();
+    QTest::keyClick(get<QPushButton>(w.get(), "BtnSMS"), Qt::Key_Space);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{warn(QStringLiteral("登录"), QStringLiteral("验证码发送成功！"))}));
+    QCOMPARE(QApplication::focusWidget(), edit(w.get(), "EdCode"));
+    QVERIFY(!get<QPushButton>(w.get(), "BtnSMS")->isEnabled());
 }
 
 void TestAccounts::enterKeys_data()
