@@ -44,6 +44,8 @@ TFrmChangeSubject::TFrmChangeSubject(QWidget* parent) : QDialog(parent), ui(std:
     m_levels = new QButtonGroup(this);
     connect(m_levels, &QButtonGroup::idClicked, this, [this](int) { BGLevelClick(); });
     connect(ui->ListSubject, &QListWidget::itemSelectionChanged, this, &TFrmChangeSubject::ListSubjectSelectItem);
+    // Enter reaches "确定", the window's default button, while it is shown.
+    connect(ui->ListSubject, &QListWidget::itemDoubleClicked, this, &TFrmChangeSubject::ListSubjectDblClick);
     connect(ui->btnOk, &QPushButton::clicked, this, &TFrmChangeSubject::btnOkClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &TFrmChangeSubject::btnCloseClick);
     FormCreate();
@@ -93,6 +95,11 @@ void TFrmChangeSubject::ListSubjectSelectItem()
     ui->btnOk->hide();
     if (ui->ListSubject->count() > 0 && !ui->ListSubject->selectedItems().isEmpty())
         ui->btnOk->show();
+}
+
+void TFrmChangeSubject::ListSubjectDblClick()
+{
+    btnOkClick();
 }
 
 void TFrmChangeSubject::btnOkClick()

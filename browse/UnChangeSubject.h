@@ -24,6 +24,8 @@ public:
 
     void BGLevelClick();
     void ListSubjectSelectItem();
+    // A double-click on a subject confirms it.
+    void ListSubjectDblClick();
     void btnOkClick();
     void btnCloseClick();
 

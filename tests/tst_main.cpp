@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -68,6 +69,8 @@ private slots:
     void unwritableSettingsReported();
     void subjectWindow();
     void subjectWindowEdgeCases();
+    void subjectWindowKeysAndDoubleClick_data();
+    void subjectWindowKeysAndDoubleClick();
     void bannersRotate();
     void bannerButtons();
     void bannerCounts_data();
@@ -423,6 +426,62 @@ void TestMain::subjectWindowEdgeCases()
     QVERIFY(failed.findChildren<QRadioButton*>().isEmpty());
     QCOMPARE(get<QListWidget>(&failed, "ListSubject")->count(), 0);
     QVERIFY(m_boxes->Boxes.isEmpty());
+}
+
+void TestMain::subjectWindowKeysAndDoubleClick_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("confirms");
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("keypad Enter") << "keypad Enter" << true;
+    QTest::newRow("double-click on a subject") << "double-click" << true;
+    QTest::newRow("double-click on empty space") << "double-click empty" << false;
+    QTest::newRow("Esc") << "Esc" << false;
+    QTest::newRow("Enter on 取消") << "Enter on cancel" << false;
+}
+
+// Enter and a double-click on a subject confirm it as "确定" does; Esc cancels.
+void TestMain::subjectWindowKeysAndDoubleClick()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, confirms);
+    Dm->SubjectID = 99;
+    Dm->SubjectName = QStringLiteral("旧科目");
+    TFrmChangeSubject w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* list = get<QListWidget>(&w, "ListSubject");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right); // from 一级MS to the second subject
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("一级WPS"));
+    QSignalSpy finished(&w, &QDialog::finished);
+    if (way == QLatin1String("Enter"))
+        QTest::keyClick(list, Qt::Key_Return);
+    else if (way == QLatin1String("keypad Enter"))
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (way.startsWith(QLatin1String("double-click"))) {
+        // The first click of the pair, then the second that makes it a double-click.
+        const QPoint at = way == QLatin1String("double-click") ? list->visualItemRect(list->currentItem()).center()
+                                                               : QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    else if (way == QLatin1String("Esc"))
+        QTest::keyClick(list, Qt::Key_Escape);
+    else {
+        get<QPushButton>(&w, "btnClose")->setFocus();
+        QTest::keyClick(get<QPushButton>(&w, "btnClose"), Qt::Key_Return);
+    }
+    if (way == QLatin1String("double-click empty")) {
+        QVERIFY(w.isVisible()); // nothing chosen, the window stays open
+        QCOMPARE(finished.count(), 0);
+    } else {
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(w.result(), int(confirms ? QDialog::Accepted : QDialog::Rejected));
+    }
+    QCOMPARE(Dm->SubjectID, confirms ? 12 : 99);
+    QCOMPARE(Dm->SubjectName, confirms ? QStringLiteral("一级WPS") : QStringLiteral("旧科目"));
 }
 
 void TestMain::bannersRotate()
