@@ -25,6 +25,8 @@ TFrmRegUser::TFrmRegUser(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->EdTelNO->setFocus();
     connect(ui->BtnSave, &QPushButton::clicked, this, &TFrmRegUser::BtnSaveClick);
     connect(ui->bsSkinButton2, &QPushButton::clicked, this, &TFrmRegUser::bsSkinButton2Click);
+    // A fixed border: the hint above counts only on Windows.
+    setFixedSize(size().expandedTo(sizeHint()));
 }
 
 TFrmRegUser::~TFrmRegUser() = default;

@@ -60,10 +60,17 @@ void TFrmUserLOgin::FormCreate()
     Dm->SkinIndex = Settings::ReadSkin();
     Dm->ChangeSkin(Dm->SkinIndex);
     ui->PGMain->setCurrentIndex(0);
-    // Typing starts where the user left off: the password once the number is known.
-    (ui->EdTelNoA->text().isEmpty() ? ui->EdTelNoA : ui->EdPwd)->setFocus();
+    // Typing starts where the user left off.
+    focusTypingField();
     LoadShippedPicture(ui->Image1, QStringLiteral("Images/Logo/logoEx.png"), QStringLiteral("Images/Logo/logoExDesc.png"));
     LoginTriesLeft = 3;
+}
+
+QLineEdit* TFrmUserLOgin::focusTypingField()
+{
+    QLineEdit* field = ui->EdTelNoA->text().isEmpty() ? ui->EdTelNoA : ui->EdPwd;
+    field->setFocus();
+    return field;
 }
 
 bool TFrmUserLOgin::loginSucceeded(TQuery& row)
@@ -158,6 +165,13 @@ void TFrmUserLOgin::LBtnRegUserClick()
 
 void TFrmUserLOgin::LBtnResetUserClick()
 {
-    TFrmResetPwd reset(this);
-    ShowModal(&reset);
+    {
+        TFrmResetPwd reset(this);
+        ShowModal(&reset);
+    }
+    // Back here the user types the new password. The window manager may leave
+    // no window active once the reset window and its last box are gone, and
+    // the link that opened it would keep the focus, where Enter does nothing.
+    activateWindow();
+    focusTypingField()->selectAll();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLineEdit;
 class TSmsCode;
 
 namespace Ui {
@@ -30,6 +31,9 @@ public:
 
 private:
     void FormCreate();
+    // The password page's field where typing goes on: the password once the
+    // number is known, else the number. Gets the focus.
+    QLineEdit* focusTypingField();
     bool loginSucceeded(class TQuery& row);
 
     std::unique_ptr<Ui::FrmUserLOgin> ui;

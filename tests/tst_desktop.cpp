@@ -15,8 +15,13 @@
 #include "explain/UnExplane.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -46,6 +51,58 @@ QString x11Title(const QWidget* w)
     return open < 0 ? out : out.mid(open + 1, out.size() - open - 2);
 }
 
+// One property of a window as xprop prints it, after the "=".
+QString x11Property(const QWidget* w, const QString& name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), name});
+    if (!xprop.waitForFinished(5000))
+        return QStringLiteral("<xprop failed>");
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    return out.section(QLatin1Char('='), 1).trimmed();
+}
+
+// A real message box as the window manager shows it.
+struct TSeenBox
+{
+    bool Seen = false;
+    QString Title;
+    QFont Font;
+    int Width = 0;
+    int TitleBar = 0;
+    QString Actions;
+    Qt::WindowFlags Flags;
+};
+
+// Looks at the next real message box once the window manager has framed it,
+// then presses its first button.
+void answerNextBox(TSeenBox* seen)
+{
+    auto* poll = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, waited] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const bool framed = box->isVisible() && box->frameGeometry().top() < box->geometry().top();
+        if (!framed && waited->elapsed() < 5000)
+            return;
+        poll->stop();
+        seen->Seen = framed;
+        seen->Title = x11Title(box);
+        seen->Font = box->font();
+        seen->Width = box->width();
+        seen->TitleBar = box->geometry().top() - box->frameGeometry().top();
+        seen->Actions = x11Property(box, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+        seen->Flags = box->windowFlags();
+        box->buttons().constFirst()->click();
+        poll->deleteLater();
+        delete waited;
+    });
+    poll->start(50);
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -62,6 +119,11 @@ private slots:
     void examFrameFillsTheWorkArea();
     void restoredExamKeepsItsTitleBar();
     void maximisedMainWindowStaysOnScreen();
+    void messageBoxes_data();
+    void messageBoxes();
+    void fixedWindowsCannotBeResized_data();
+    void fixedWindowsCannotBeResized();
+    void loginActiveAfterReset();
 
 private:
     std::unique_ptr<QWidget> window(const QString& kind);
@@ -231,6 +293,129 @@ void TestDesktop::maximisedMainWindowStaysOnScreen()
     QTRY_VERIFY(w->isMaximized());
     QTRY_VERIFY(area.contains(w->frameGeometry()));
     QVERIFY(w->frameGeometry().top() < w->geometry().top());
+}
+
+void TestDesktop::messageBoxes_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("no title") << QString() << "答案错误，正确答案是B" << false;
+    QTest::newRow("short box") << "提示信息" << "标记成功！" << false;
+    QTest::newRow("long title") << "连接数据库失败，请检查网络连接与服务器地址" << "x" << false;
+    QTest::newRow("question") << "提示信息" << "确定删除？" << true;
+}
+
+// A box shows its own title (a blank bar when it has none, never the
+// program's name), is wide enough for the title to be read beside the
+// window icon and the caption buttons, and asks for a close button only.
+void TestDesktop::messageBoxes()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, question);
+    m_boxes.reset(); // real boxes
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    TSeenBox seen;
+    answerNextBox(&seen);
+    if (question)
+        TBsDlg::Question(&owner, title, text);
+    else
+        TBsDlg::Information(&owner, title, text);
+    QVERIFY(seen.Seen);
+    if (title.isEmpty()) {
+        QVERIFY2(seen.Title.trimmed().isEmpty(), qPrintable(seen.Title));
+    } else {
+        QCOMPARE(seen.Title, title);
+    }
+    QFont bold = seen.Font;
+    bold.setBold(true);
+    // The window icon and three caption buttons, each about a title bar high,
+    // plus the bar's padding, leave the rest of the width to the title.
+    QVERIFY2(seen.Width >= QFontMetrics(bold).horizontalAdvance(title) + 6 * seen.TitleBar,
+             qPrintable(QStringLiteral("%1 px wide, title bar %2 px").arg(seen.Width).arg(seen.TitleBar)));
+    QVERIFY(seen.Flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!seen.Flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!seen.Flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(seen.Actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")));
+    QVERIFY(!seen.Actions.contains(QLatin1String("MAXIMIZE")));
+    QVERIFY(!seen.Actions.contains(QLatin1String("RESIZE")));
+}
+
+void TestDesktop::fixedWindowsCannotBeResized_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("login") << "login";
+    QTest::newRow("registration") << "registration";
+    QTest::newRow("subject") << "subject";
+    QTest::newRow("error report") << "error report";
+}
+
+// Windows of a fixed size offer the window manager neither resizing nor
+// maximising.
+void TestDesktop::fixedWindowsCannotBeResized()
+{
+    QFETCH(QString, kind);
+    auto w = window(kind);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const QString actions = x11Property(w.get(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+    QVERIFY2(!actions.contains(QLatin1String("RESIZE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QLatin1String("MAXIMIZE")), qPrintable(actions));
+}
+
+// After "密码重置成功！" and the reset window closing, the login window is
+// the active one again, with the focus where the user types next.
+void TestDesktop::loginActiveAfterReset()
+{
+    m_boxes.reset(); // real boxes, closed as a person would
+    TFrmUserLOgin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    TSeenBox seen;
+    bool filled = false;
+    QString oldPwd = QStringLiteral("pw"), newPwd = QStringLiteral("new123");
+    auto* poll = new QTimer(&login);
+    connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* reset = qobject_cast<TFrmResetPwd*>(QApplication::activeModalWidget());
+        if (!reset || !reset->isActiveWindow())
+            return;
+        poll->stop();
+        get<QLineEdit>(reset, "EdTelNO")->setText(QStringLiteral("139"));
+        get<QLineEdit>(reset, "EdOldPwd")->setText(oldPwd);
+        get<QLineEdit>(reset, "EdPwd")->setText(newPwd);
+        get<QLineEdit>(reset, "EdPwd2")->setText(newPwd);
+        filled = true;
+        answerNextBox(&seen);
+        get<QPushButton>(reset, "BtnSave")->click();
+    });
+    poll->start(50);
+    QTest::mouseClick(get<QPushButton>(&login, "LBtnResetUser"), Qt::LeftButton); // the link takes the focus
+    QVERIFY(filled);
+    QVERIFY(seen.Seen);
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_PASSWORD FROM T_USER WHERE F_USER_ID=7")), QStringLiteral("new123"));
+    QTRY_VERIFY(login.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), get<QLineEdit>(&login, "EdTelNoA"));
+    // With the number typed, the focus is in the password field, ready to
+    // take the new password in place of what it held.
+    get<QLineEdit>(&login, "EdTelNoA")->setText(QStringLiteral("139"));
+    get<QLineEdit>(&login, "EdPwd")->setText(QStringLiteral("pw"));
+    oldPwd = newPwd;
+    newPwd = QStringLiteral("new456");
+    seen = {};
+    poll->start(50);
+    QTest::mouseClick(get<QPushButton>(&login, "LBtnResetUser"), Qt::LeftButton);
+    QVERIFY(seen.Seen);
+    QTRY_VERIFY(login.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), get<QLineEdit>(&login, "EdPwd"));
+    QVERIFY(get<QLineEdit>(&login, "EdPwd")->hasSelectedText());
+    QCOMPARE(get<QLineEdit>(&login, "EdPwd")->text(), QStringLiteral("pw")); // the fields keep what they held
+    // Typed over and confirmed with Enter, the new password logs in.
+    QTest::keyClicks(get<QLineEdit>(&login, "EdPwd"), QStringLiteral("new456"));
+    QTest::keyClick(get<QLineEdit>(&login, "EdPwd"), Qt::Key_Return);
+    QVERIFY(Dm->LoginOK);
 }
 
 QTEST_MAIN(TestDesktop)

@@ -2,8 +2,11 @@
 
 #include "TestHooks.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -20,6 +23,34 @@ QMessageBox::Icon boxIcon(TBsDlg::Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// What every box shares: its title and a close button as the only caption
+// button.
+void prepare(QMessageBox& box, const QString& title, const QString& text)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The platform shows the program's name in place of an empty title; a
+    // box without a title shows a blank bar instead.
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+}
+
+// Shows the finished box, at least wide enough for its title to stay
+// readable beside the window icon and the caption buttons. Added last: the
+// box rebuilds its layout when its icon or buttons change.
+int run(QMessageBox& box)
+{
+    box.ensurePolished(); // the skin's font
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    // The icon and each caption button are about one line high, with padding.
+    const int minimum = fm.horizontalAdvance(box.windowTitle().trimmed()) + 8 * fm.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(minimum, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
 }
 
 } // namespace
@@ -41,13 +72,11 @@ void TBsDlg::Show(QWidget* parent, const QString& title, const QString& text, Ic
         return;
     }
     QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepare(box, title, text);
     box.setIcon(boxIcon(icon));
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    box.exec();
+    run(box);
 }
 
 bool TBsDlg::Question(QWidget* parent, const QString& title, const QString& text)
@@ -55,13 +84,11 @@ bool TBsDlg::Question(QWidget* parent, const QString& title, const QString& text
     if (TestHooks::MessageBox)
         return TestHooks::MessageBox(title, text, Icon::Question);
     QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepare(box, title, text);
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return run(box) == QMessageBox::Yes;
 }
