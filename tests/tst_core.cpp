@@ -5,8 +5,13 @@
 #include "Skins.h"
 #include "TestSupport.h"
 #include "UnCompress.h"
+#include "exam/ExamWidgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHash>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,6 +37,42 @@ QColor buttonColour(QPushButton& button)
     const QImage img = button.grab().toImage();
     return img.pixelColor(5, img.height() / 2); // inside the border, clear of the caption
 }
+// How many pixels inside an indicator stand out from its fill (its most
+// common colour): the tick, if there is one.
+int markPixels(const QImage& indicator)
+{
+    const QImage inner = indicator.copy(indicator.rect().adjusted(2, 2, -2, -2));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < inner.height(); ++y)
+        for (int x = 0; x < inner.width(); ++x)
+            ++counts[inner.pixel(x, y)];
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            fill = it.key();
+        }
+    int marks = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int distance = qAbs(qRed(it.key()) - qRed(fill)) + qAbs(qGreen(it.key()) - qGreen(fill)) + qAbs(qBlue(it.key()) - qBlue(fill));
+        if (distance > 100)
+            marks += it.value();
+    }
+    return marks;
+}
+
+QImage checkBoxIndicator(bool checked, bool enabled)
+{
+    QCheckBox box(QStringLiteral("提示正确答案"));
+    box.setChecked(checked);
+    box.setEnabled(enabled);
+    box.ensurePolished();
+    box.resize(box.sizeHint());
+    QStyleOptionButton opt;
+    opt.initFrom(&box);
+    return box.grab().toImage().copy(box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, &box));
+}
 } // namespace
 
 class TestCore : public QObject
@@ -43,6 +84,8 @@ private slots:
     void changeSkinRestylesOpenWindows();
     void changeSkinIgnoresOtherNumbers_data();
     void changeSkinIgnoresOtherNumbers();
+    void checkedBoxShowsTick_data();
+    void checkedBoxShowsTick();
     void loginTokens();
     void decompressFile();
     void decompressBrokenOrMissing();
@@ -110,6 +153,43 @@ void TestCore::changeSkinIgnoresOtherNumbers()
     bank.Module->ChangeSkin(number);
     QCOMPARE(qApp->styleSheet(), sheet);
     QCOMPARE(bank.Module->SkinData.Applied(), 3);
+}
+
+void TestCore::checkedBoxShowsTick_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("enabled");
+    for (int n = 1; n <= TSkinData::Count; ++n) {
+        QTest::addRow("skin %d", n) << n << true;
+        QTest::addRow("skin %d, disabled", n) << n << false;
+    }
+}
+
+// A ticked check box shows a tick in every skin, not only a filled square;
+// the exam's answer boxes keep the tick they draw themselves.
+void TestCore::checkedBoxShowsTick()
+{
+    QFETCH(int, number);
+    QFETCH(bool, enabled);
+    TSkinData skins;
+    QVERIFY(skins.Apply(number));
+    const QImage ticked = checkBoxIndicator(true, enabled);
+    const QImage clear = checkBoxIndicator(false, enabled);
+    QVERIFY(!ticked.isNull());
+    QVERIFY2(markPixels(ticked) >= 10, qPrintable(QString::number(markPixels(ticked))));
+    QCOMPARE(markPixels(clear), 0);
+
+    TOptionBox option;
+    option.setText(QStringLiteral("A.1946年"));
+    option.setChecked(true);
+    option.setEnabled(enabled);
+    option.ensurePolished();
+    QStyleOptionButton opt;
+    opt.initFrom(&option);
+    const int iw = option.style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, &option);
+    const int ih = option.style()->pixelMetric(QStyle::PM_IndicatorHeight, &opt, &option);
+    const QImage answer = option.grab().toImage().copy(QRect(2, (option.height() - ih) / 2, iw, ih));
+    QVERIFY(markPixels(answer) >= 10);
 }
 
 void TestCore::loginTokens()
