@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -63,6 +64,14 @@ QString x11Property(const QWidget* w, const QString& name)
 }
 
 // A real message box as the window manager shows it.
+// Where the window manager's frame is. QWidget::frameGeometry() keeps the
+// frame it saw first, which may be from before the window was framed; the
+// platform window asks the window manager each time.
+QRect frameOf(const QWidget* w)
+{
+    return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+}
+
 struct TSeenBox
 {
     bool Seen = false;
@@ -85,7 +94,7 @@ void answerNextBox(TSeenBox* seen)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        const bool framed = box->isVisible() && box->frameGeometry().top() < box->geometry().top();
+        const bool framed = box->isVisible() && frameOf(box).top() < box->geometry().top();
         if (!framed && waited->elapsed() < 5000)
             return;
         poll->stop();
@@ -93,7 +102,7 @@ void answerNextBox(TSeenBox* seen)
         seen->Title = x11Title(box);
         seen->Font = box->font();
         seen->Width = box->width();
-        seen->TitleBar = box->geometry().top() - box->frameGeometry().top();
+        seen->TitleBar = box->geometry().top() - frameOf(box).top();
         seen->Actions = x11Property(box, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
         seen->Flags = box->windowFlags();
         box->buttons().constFirst()->click();
@@ -243,8 +252,8 @@ void TestDesktop::examFrameFillsTheWorkArea()
     const QRect area = w->screen()->availableGeometry();
     QVERIFY(area.height() < w->screen()->geometry().height()); // the window manager keeps a strip free
     // Title bar and bottom edge on screen, the frame filling the work area.
-    QTRY_COMPARE(w->frameGeometry(), area);
-    QVERIFY(w->frameGeometry().top() < w->geometry().top()); // there is a title bar
+    QTRY_COMPARE(frameOf(w.get()), area);
+    QVERIFY(frameOf(w.get()).top() < w->geometry().top()); // there is a title bar
     // Restored and activated again: the same.
     w->showNormal();
     QTRY_VERIFY(!w->isMaximized());
@@ -254,7 +263,7 @@ void TestDesktop::examFrameFillsTheWorkArea()
     other.show();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     w->activateWindow();
-    QTRY_COMPARE(w->frameGeometry(), area);
+    QTRY_COMPARE(frameOf(w.get()), area);
 }
 
 void TestDesktop::restoredExamKeepsItsTitleBar()
@@ -271,16 +280,14 @@ void TestDesktop::restoredExamKeepsItsTitleBar()
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     const QRect area = w->screen()->availableGeometry();
-    QTRY_COMPARE(w->frameGeometry(), area);
+    QTRY_COMPARE(frameOf(w.get()), area);
     w->showNormal();
     QTRY_VERIFY(!w->isMaximized());
-    QTRY_VERIFY(w->frameGeometry().width() < area.width()); // the window manager has restored it
-    QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                   .arg(w->frameGeometry().x())
-                                                                   .arg(w->frameGeometry().y())
-                                                                   .arg(w->frameGeometry().width())
-                                                                   .arg(w->frameGeometry().height())));
-    QVERIFY(w->frameGeometry().top() < w->geometry().top());
+    QTRY_VERIFY(frameOf(w.get()).width() < area.width()); // the window manager has restored it
+    const QRect frame = frameOf(w.get());
+    QVERIFY2(area.contains(frame),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY(frameOf(w.get()).top() < w->geometry().top());
 }
 
 void TestDesktop::maximisedMainWindowStaysOnScreen()
@@ -291,8 +298,8 @@ void TestDesktop::maximisedMainWindowStaysOnScreen()
     w->showMaximized();
     const QRect area = w->screen()->availableGeometry();
     QTRY_VERIFY(w->isMaximized());
-    QTRY_VERIFY(area.contains(w->frameGeometry()));
-    QVERIFY(w->frameGeometry().top() < w->geometry().top());
+    QTRY_VERIFY(area.contains(frameOf(w.get())));
+    QVERIFY(frameOf(w.get()).top() < w->geometry().top());
 }
 
 void TestDesktop::messageBoxes_data()
