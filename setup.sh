@@ -24,6 +24,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The tests run headless, also from a desktop terminal: a display would let the
+# video decoder probe the graphics drivers, whose libraries the leak checker
+# then blames. Tests that need a window manager start their own display.
+headless() {
+  unset DISPLAY WAYLAND_DISPLAY
+}
+
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build -j"$(nproc)"
@@ -32,6 +39,7 @@ build() {
 # Debug at -O1 in its own folder: fast enough to run the whole suite, and a
 # report of either sanitizer fails the test that caused it.
 sanitize() {
+  headless
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DYQ_SANITIZE=ON
   cmake --build build-asan -j"$(nproc)"
   cd build-asan
@@ -58,6 +66,7 @@ case "$mode" in
     ;;
   test)
     build
+    headless
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
     sanitize
     ;;
