@@ -136,10 +136,7 @@ double IndentCm(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QS
 struct LengthWant {
     bool inChars = true;
     double value = 0;
-    QString Text() const
-    {
-        return inChars ? QStringLiteral("%1 字符").arg(Units::Num(value, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(value));
-    }
+    QString Text() const { return Found(value); }
     QString Found(double got) const
     {
         return inChars ? QStringLiteral("%1 字符").arg(Units::Num(got, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(got));
