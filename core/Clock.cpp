@@ -16,4 +16,9 @@ void Advance(qint64 msecs)
     if (fixedTime().isValid())
         fixedTime() = fixedTime().addMSecs(msecs);
 }
+QString StoredTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 } // namespace Clock

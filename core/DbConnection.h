@@ -1,20 +1,22 @@
 #pragma once
 // The one database connection of the program (DB1): the embedded SQLite bank
-// through QtSql, or SQL Server through the ODBC API (TOdbcConnection). Statements are SQL text; the embedded engine
-// carries a small dialect layer (ISNULL, the stored procedures) and nothing more.
+// through QtSql, or SQL Server through the ODBC API. Statements stay typed
+// down to the engine (SqlText::Statement): SQL Server receives their text,
+// the embedded bank binds their values.
+
+#include "DbEngine.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class TOdbcConnection;
 class TQuery;
 
 class TDbConnection
 {
 public:
-    enum class Engine { Embedded, SqlServer };
+    using Engine = DbEngine;
 
     // The embedded bank in one SQLite file.
     static std::unique_ptr<TDbConnection> Embedded(const QString& bankFile);
@@ -39,12 +41,14 @@ public:
     bool IsOpen() const;
     void Close();
 
-    // Runs one statement. With wantRows the statement must yield a result set,
-    // which is copied whole into the query. False with the failure text otherwise.
+    // Runs one statement (an invalid one fails with "语句无效").
+    bool Run(const SqlText::Statement& statement, ResultRows rows, TQuery& query, QString* error);
+    // Runs a statement typed as text. With wantRows the statement must yield a
+    // result set, which is copied whole into the query.
     bool Run(const QString& sql, bool wantRows, TQuery& query, QString* error);
 
-    // Tests see every statement here, exactly as sent; returning false makes
-    // that statement fail with the text put into *error.
+    // Tests see every statement here, as the text SQL Server would receive;
+    // returning false makes that statement fail with the text put into *error.
     using StatementHook = std::function<bool(const QString& sql, QString* error)>;
     void SetStatementHook(StatementHook hook) { m_hook = std::move(hook); }
 
@@ -54,16 +58,10 @@ public:
                                         const QString& password = DefaultPassword());
 
 private:
-    TDbConnection(Engine engine, QString target);
-    bool runNative(const QString& sql, bool wantRows, TQuery& query, QString* error);
-    bool runEmbeddedProcedure(const QString& sql, bool wantRows, TQuery& query, QString* error, bool* handled);
+    TDbConnection(Engine engine, QString target, std::unique_ptr<IDbEngine> impl);
 
     Engine m_engine;
     QString m_target; // bank file, or the ODBC connection string
-    QString m_name;   // QSqlDatabase connection name of the embedded bank
-    std::unique_ptr<TOdbcConnection> m_odbc;
+    std::unique_ptr<IDbEngine> m_impl;
     StatementHook m_hook;
 };
-
-// ISNULL( becomes IFNULL( outside string literals; literal text is never touched.
-QString TranslateEmbeddedDialect(const QString& sql);

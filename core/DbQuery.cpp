@@ -1,5 +1,7 @@
 #include "DbQuery.h"
 
+#include "Clock.h"
+
 #include <QMetaType>
 #include <cmath>
 
@@ -20,6 +22,9 @@ QString VariantText(const QVariant& value)
         return FormatNumber(value.toDouble());
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray());
+    case QMetaType::QDateTime:
+        // Both engines give a stored time in the one form.
+        return Clock::StoredTime(value.toDateTime());
     default:
         return value.toString();
     }

@@ -1,9 +1,10 @@
 #include "EmbeddedProcs.h"
 
+#include "Clock.h"
 #include "DbQuery.h"
+#include "SqlText.h"
+#include "SafeText.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,7 +61,7 @@ private:
     bool m_open;
 };
 
-bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery& query, QString* error)
+bool createExam(QSqlDatabase& db, int paperId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
     Transaction tx(db);
     if (!tx.started())
@@ -76,7 +77,7 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery
         ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME) VALUES(?,?,?)"));
         ins.addBindValue(paperId);
         ins.addBindValue(userId);
-        ins.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+        ins.addBindValue(Clock::StoredTime(Clock::Now()));
         if (!ins.exec())
             return fail(error, sqlErrorText(ins.lastError()));
         const qlonglong examId = ins.lastInsertId().toLongLong();
@@ -95,8 +96,8 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, bool wantRows, TQuery
     }
     if (!tx.commit())
         return fail(error, tx.errorText());
-    if (wantRows)
-        query.SetResult({QStringLiteral("F_EXAM_ID")}, std::move(rows));
+    query.SetResult({QStringLiteral("F_EXAM_ID")}, std::move(rows));
+    *hasRows = true;
     return true;
 }
 
@@ -121,7 +122,7 @@ const char* const kSubmitResult =
     "  FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID WHERE a.F_EXAM_ID = ?) s"
     " WHERE e.F_EXAM_ID = ?";
 
-bool submitExam(QSqlDatabase& db, int examId, bool wantRows, TQuery& query, QString* error)
+bool submitExam(QSqlDatabase& db, int examId, TQuery& query, bool* hasRows, QString* error)
 {
     Transaction tx(db);
     if (!tx.started())
@@ -140,7 +141,7 @@ bool submitExam(QSqlDatabase& db, int examId, bool wantRows, TQuery& query, QStr
         record.prepare(QStringLiteral(
             "UPDATE T_EXAM SET F_END_TIME=?,F_USED_SECONDS=IFNULL(F_USED_SECONDS,0),"
             "F_TOTAL_SCORE=(SELECT IFNULL(SUM(F_USER_SCORE),0) FROM T_EXAM_ANSWER WHERE F_EXAM_ID=?) WHERE F_EXAM_ID=?"));
-        record.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        record.addBindValue(Clock::StoredTime(Clock::Now()));
         record.addBindValue(examId);
         record.addBindValue(examId);
         if (!flags.exec())
@@ -168,10 +169,8 @@ bool submitExam(QSqlDatabase& db, int examId, bool wantRows, TQuery& query, QStr
     result.finish();
     if (!tx.commit())
         return fail(error, sqlErrorText(db.lastError()));
-    if (wantRows)
-        query.SetResult(columns, std::move(rows));
-    else
-        query.Close();
+    query.SetResult(columns, std::move(rows));
+    *hasRows = true;
     return true;
 }
 
@@ -199,7 +198,7 @@ const QString kWrongQuestions = QStringLiteral(
 
 // Creates an exam of the given kind over the questions the selection finds:
 // one row (F_EXAM_ID, F_QUESTION_COUNT), or no exam and no row when it finds none.
-bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, bool wantRows, TQuery& query, QString* error)
+bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
     Transaction tx(db);
     if (!tx.started())
@@ -218,7 +217,7 @@ bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, 
         QSqlQuery ins(db);
         ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
         ins.addBindValue(userId);
-        ins.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+        ins.addBindValue(Clock::StoredTime(Clock::Now()));
         ins.addBindValue(int(kind));
         ins.addBindValue(subjectId);
         if (!ins.exec())
@@ -237,13 +236,13 @@ bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, 
     }
     if (!tx.commit())
         return fail(error, sqlErrorText(db.lastError()));
-    if (wantRows)
-        query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
+    query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
+    *hasRows = true;
     return true;
 }
 
 // Removes an exam of the user with all its answer rows, or nothing.
-bool deleteExam(QSqlDatabase& db, int examId, int userId, bool wantRows, TQuery& query, QString* error)
+bool deleteExam(QSqlDatabase& db, int examId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
     Transaction tx(db);
     if (!tx.started())
@@ -264,13 +263,12 @@ bool deleteExam(QSqlDatabase& db, int examId, int userId, bool wantRows, TQuery&
         return fail(error, sqlErrorText(exam.lastError()));
     if (!tx.commit())
         return fail(error, sqlErrorText(db.lastError()));
-    if (wantRows)
-        return fail(error, QStringLiteral("CommandText does not return a result set"));
     query.Close();
+    *hasRows = false;
     return true;
 }
 
-bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows, TQuery& query, QString* error)
+bool userLogin(QSqlDatabase& db, int userId, const QString& token, TQuery& query, bool* hasRows, QString* error)
 {
     Transaction tx(db);
     if (!tx.started())
@@ -279,14 +277,13 @@ bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows
     q.prepare(QStringLiteral("INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)"));
     q.addBindValue(userId);
     q.addBindValue(token);
-    q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+    q.addBindValue(Clock::StoredTime(Clock::Now()));
     if (!q.exec())
         return fail(error, sqlErrorText(q.lastError()));
     if (!tx.commit())
         return fail(error, tx.errorText());
-    if (wantRows)
-        return fail(error, QStringLiteral("CommandText does not return a result set"));
     query.Close();
+    *hasRows = false;
     return true;
 }
 
@@ -294,61 +291,41 @@ bool userLogin(QSqlDatabase& db, int userId, const QString& token, bool wantRows
 
 namespace EmbeddedProcs {
 
-bool Call(QSqlDatabase& db, const QString& name, const QString& args, bool wantRows, TQuery& query, QString* error)
+bool Call(QSqlDatabase& db, const QString& name, const std::vector<SqlText::Value>& args, TQuery& query, bool* hasRows,
+          QString* error)
 {
-    // The procedures of two integer arguments.
-    static const QRegularExpression twoInts(QStringLiteral(R"(^(-?\d+)\s*,\s*(-?\d+)$)"));
-    const auto intArgs = [&](int* a, int* b) {
-        const auto m = twoInts.match(args);
-        bool ok1 = false, ok2 = false;
-        *a = m.hasMatch() ? m.captured(1).toInt(&ok1) : 0;
-        *b = m.hasMatch() ? m.captured(2).toInt(&ok2) : 0;
-        return ok1 && ok2;
+    using Kind = SqlText::Value::Kind;
+    *hasRows = false;
+    // The arguments must be what the procedure takes, in number and kind.
+    const auto takes = [&](std::initializer_list<Kind> kinds) {
+        if (args.size() != kinds.size())
+            return false;
+        std::size_t i = 0;
+        for (Kind k : kinds) {
+            if (args.at(i++).kind() != k)
+                return false;
+        }
+        return true;
     };
     const auto is = [&](const char* procedure) { return name.compare(QLatin1String(procedure), Qt::CaseInsensitive) == 0; };
     const QString badArgs = QStringLiteral("过程 %1 的参数无效").arg(name);
-    int first = 0, second = 0;
-    if (is("P_CREATE_EXAM")) {
-        if (!intArgs(&first, &second))
-            return fail(error, badArgs);
-        return createExam(db, first, second, wantRows, query, error);
-    }
-    if (is("P_SUBMIT_EXAM")) {
-        static const QRegularExpression oneInt(QStringLiteral(R"(^-?\d+$)"));
-        bool ok = oneInt.match(args).hasMatch();
-        const int exam = ok ? args.toInt(&ok) : 0;
-        if (!ok)
-            return fail(error, badArgs);
-        return submitExam(db, exam, wantRows, query, error);
-    }
+    const bool twoInts = takes({Kind::Integer, Kind::Integer});
+    if (is("P_CREATE_EXAM"))
+        return twoInts ? createExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error) : fail(error, badArgs);
+    if (is("P_SUBMIT_EXAM"))
+        return takes({Kind::Integer}) ? submitExam(db, args[0].Integer(), query, hasRows, error) : fail(error, badArgs);
     if (is("P_CREATE_COLLECT_EXAM") || is("P_CREATE_WRONG_EXAM")) {
-        if (!intArgs(&first, &second))
+        if (!twoInts)
             return fail(error, badArgs);
-        return createPractice(db, is("P_CREATE_COLLECT_EXAM") ? CollectPractice : WrongPractice, first, second, wantRows, query, error);
+        return createPractice(db, is("P_CREATE_COLLECT_EXAM") ? CollectPractice : WrongPractice, args[0].Integer(),
+                              args[1].Integer(), query, hasRows, error);
     }
-    if (is("P_DELETE_EXAM")) {
-        if (!intArgs(&first, &second))
-            return fail(error, badArgs);
-        return deleteExam(db, first, second, wantRows, query, error);
-    }
+    if (is("P_DELETE_EXAM"))
+        return twoInts ? deleteExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error) : fail(error, badArgs);
     if (is("P_UserLogin")) {
-        // {UserID},'{Token}': the token is one string literal, quotes doubled inside.
-        const qsizetype comma = args.indexOf(QLatin1Char(','));
-        bool ok = comma > 0;
-        const int user = ok ? args.left(comma).trimmed().toInt(&ok) : 0;
-        const QString literal = ok ? args.mid(comma + 1).trimmed() : QString();
-        QString token;
-        ok = ok && literal.size() >= 2 && literal.front() == QLatin1Char('\'') && literal.back() == QLatin1Char('\'');
-        for (qsizetype i = 1; ok && i < literal.size() - 1; ++i) {
-            if (literal.at(i) == QLatin1Char('\'')) {
-                ok = i + 1 < literal.size() - 1 && literal.at(i + 1) == QLatin1Char('\'');
-                ++i;
-            }
-            token += literal.at(i);
-        }
-        if (!ok)
+        if (!takes({Kind::Integer, Kind::String}))
             return fail(error, badArgs);
-        return userLogin(db, user, token, wantRows, query, error);
+        return userLogin(db, args[0].Integer(), RepresentableText(args[1].Text()), query, hasRows, error);
     }
     return fail(error, QStringLiteral("找不到存储过程 '%1'").arg(name));
 }

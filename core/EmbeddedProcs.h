@@ -4,12 +4,19 @@
 
 #include <QString>
 
+#include <vector>
+
 class QSqlDatabase;
 class TQuery;
+namespace SqlText {
+class Value;
+}
 
 namespace EmbeddedProcs {
 
-// name: the procedure name; args: the text after it ("12,3" or "5,'TOKEN'").
-bool Call(QSqlDatabase& db, const QString& name, const QString& args, bool wantRows, TQuery& query, QString* error);
+// name: the procedure; args: its typed arguments in order. A procedure that
+// answers with a result set puts it into query and sets *hasRows.
+bool Call(QSqlDatabase& db, const QString& name, const std::vector<SqlText::Value>& args, TQuery& query, bool* hasRows,
+          QString* error);
 
 } // namespace EmbeddedProcs

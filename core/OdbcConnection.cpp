@@ -1,5 +1,7 @@
 #include "OdbcConnection.h"
 
+#include "SqlText.h"
+
 #include "DbQuery.h"
 
 #include <QRegularExpression>
@@ -363,9 +365,10 @@ bool TOdbcConnection::dead() const
         && state == SQL_CD_TRUE;
 }
 
-bool TOdbcConnection::Run(const QString& sql, bool wantRows, TQuery& query, QString* error)
+bool TOdbcConnection::Run(const SqlText::Statement& statement, ResultRows wanted, TQuery& query, QString* error)
 {
     query.Close();
+    const QString sql = statement.Text(DbEngine::SqlServer);
     // A link that broke since the last statement is replaced before this one.
     if (dead())
         Close();
@@ -378,13 +381,13 @@ bool TOdbcConnection::Run(const QString& sql, bool wantRows, TQuery& query, QStr
         // cannot be run twice is sent only over a link just seen to work.
         TQuery probe;
         QString ignored;
-        if (!execute(QStringLiteral("SELECT 1"), false, probe, &ignored, &lost) && lost) {
+        if (!execute(QStringLiteral("SELECT 1"), ResultRows::None, probe, &ignored, &lost) && lost) {
             Close();
             if (!Open(error))
                 return false;
         }
     }
-    if (execute(sql, wantRows, query, error, &lost))
+    if (execute(sql, wanted, query, error, &lost))
         return true;
     if (!lost)
         return false;
@@ -396,7 +399,7 @@ bool TOdbcConnection::Run(const QString& sql, bool wantRows, TQuery& query, QStr
     QString again;
     if (!Open(&again))
         return false;
-    if (execute(sql, wantRows, query, &again, &lost))
+    if (execute(sql, wanted, query, &again, &lost))
         return true;
     if (lost)
         Close();
@@ -405,7 +408,7 @@ bool TOdbcConnection::Run(const QString& sql, bool wantRows, TQuery& query, QStr
     return false;
 }
 
-bool TOdbcConnection::execute(const QString& sql, bool wantRows, TQuery& query, QString* error, bool* lost)
+bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& query, QString* error, bool* lost)
 {
     *lost = false;
     TStatement stmt(m_dbc);
@@ -432,7 +435,7 @@ bool TOdbcConnection::execute(const QString& sql, bool wantRows, TQuery& query, 
         SQLSMALLINT columns = 0;
         if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)))
             return failed();
-        if (columns > 0 && wantRows && !haveRows) {
+        if (columns > 0 && wanted != ResultRows::None && !haveRows) {
             if (!readResult(stmt.get(), columns, query, error)) {
                 *lost = dead();
                 query.Close();
@@ -444,7 +447,7 @@ bool TOdbcConnection::execute(const QString& sql, bool wantRows, TQuery& query, 
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
             return failed();
     }
-    if (wantRows && !haveRows)
+    if (wanted == ResultRows::Required && !haveRows)
         return fail(error, QStringLiteral("CommandText does not return a result set"));
     return true;
 }

@@ -5,11 +5,13 @@
 // next statement, and a statement that cannot double anything is run once
 // more on the new connection when the link broke under it.
 
+#include "DbEngine.h"
+
 #include <QString>
 
 class TQuery;
 
-class TOdbcConnection
+class TOdbcConnection : public IDbEngine
 {
 public:
     // Login and connection time-out: a server that is down or does not answer
@@ -22,20 +24,20 @@ public:
     static void SetStatementTimeout(int seconds);
 
     explicit TOdbcConnection(QString connectionString);
-    ~TOdbcConnection();
+    ~TOdbcConnection() override;
     TOdbcConnection(const TOdbcConnection&) = delete;
     TOdbcConnection& operator=(const TOdbcConnection&) = delete;
 
-    bool Open(QString* error);
-    bool IsOpen() const { return m_dbc != nullptr; }
-    void Close();
+    bool Open(QString* error) override;
+    bool IsOpen() const override { return m_dbc != nullptr; }
+    void Close() override;
 
-    // One statement. With wantRows its first result set is copied whole into
-    // the query (a statement without one fails). False with the driver's text.
-    bool Run(const QString& sql, bool wantRows, TQuery& query, QString* error);
+    // One statement, sent as its text. Its first result set is copied whole
+    // into the query as rows asks. False with the driver's text.
+    bool Run(const SqlText::Statement& statement, ResultRows rows, TQuery& query, QString* error) override;
 
 private:
-    bool execute(const QString& sql, bool wantRows, TQuery& query, QString* error, bool* lost);
+    bool execute(const QString& sql, ResultRows rows, TQuery& query, QString* error, bool* lost);
     bool dead() const;
 
     QString m_connectionString;

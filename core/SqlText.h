@@ -5,15 +5,21 @@
 // Slots are typed by where they stand: '{Name}' between quotes takes a string,
 // {Name} outside quotes an integer, {Name:number} outside quotes a number. A
 // value of another type, a slot without a value or a value without a slot
-// makes the whole statement fail (an empty text that no engine runs), in every
-// build type.
+// makes the whole statement fail (an invalid statement that no engine runs),
+// in every build type.
+//
+// A statement stays typed down to the engine: SQL Server receives the text
+// with the values filled in, the embedded bank binds them to the template's
+// placeholders and calls its procedures with typed arguments.
 
-#include "DbConnection.h"
+#include "DbEngine.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace SqlText {
 
@@ -83,18 +89,51 @@ private:
 
 using Slots = std::initializer_list<std::pair<const char16_t*, Value>>;
 
-// Fills every slot of the template for the engine given; a null QString when
-// the slots and the values do not match (see above).
-QString Build(TDbConnection::Engine engine, const char16_t* tmpl, Slots values);
-// The same for the engine of the connection the program opened last (the
-// embedded bank until one is open).
-QString Build(const char16_t* tmpl, Slots values);
-void SetEngine(TDbConnection::Engine engine);
-TDbConnection::Engine CurrentEngine();
+// One statement: a template with its typed values, or a text as a person or
+// a tool typed it.
+class Statement
+{
+public:
+    Statement() = default; // invalid: runs nowhere
+    // Text typed by a person (tksql, tests): run as it stands. "EXEC NAME a,b"
+    // with literal arguments is read once into a typed procedure call.
+    static Statement FromText(const QString& sql);
+
+    bool IsValid() const { return m_valid; }
+    // The procedure an EXEC statement calls ("P_CREATE_EXAM"), else empty.
+    const QString& Procedure() const { return m_procedure; }
+    // The values in the order their slots stand in the template (a slot used
+    // twice appears twice); a procedure's arguments in order.
+    const std::vector<Value>& Values() const { return m_values; }
+    // The whole text for the engine given (what SQL Server receives).
+    QString Text(DbEngine engine) const;
+    // The embedded engine's form of a template: every slot a '?' placeholder,
+    // in the embedded dialect. Empty for a text statement.
+    QString Placeholders() const;
+    // A text statement (FromText) that is no procedure call: its text.
+    const QString& RawText() const { return m_raw; }
+    const char16_t* Template() const { return m_template; }
+
+private:
+    friend Statement Build(const char16_t* tmpl, Slots values);
+    const char16_t* m_template = nullptr;
+    QString m_raw;
+    QString m_procedure;
+    std::vector<Value> m_values;
+    bool m_valid = false;
+};
+
+// The statement of a template with its values; invalid when the slots and
+// the values do not match (see above).
+Statement Build(const char16_t* tmpl, Slots values);
+// Its whole text for an engine; a null QString when refused.
+QString Build(DbEngine engine, const char16_t* tmpl, Slots values);
 
 // The text of a string slot between its quotes: representable (SafeText.h),
 // every quote doubled, and on SQL Server a backslash before a line break kept
 // (T-SQL would drop both as a line continuation otherwise).
-QString QuotedText(TDbConnection::Engine engine, const QString& value);
+QString QuotedText(DbEngine engine, const QString& value);
 
 } // namespace SqlText
+
+Q_DECLARE_METATYPE(SqlText::Statement)

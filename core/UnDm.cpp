@@ -24,7 +24,6 @@ bool TDm::Connect(QString* error)
 {
     if (!DB1 || !DB1->Open(error))
         return false;
-    SqlText::SetEngine(DB1->engine());
     DataModuleCreate();
     return true;
 }
@@ -45,14 +44,24 @@ void TDm::ChangeSkin(int number)
     SkinData.Apply(number);
 }
 
+bool TDm::OpenQuery(TQuery& query, const SqlText::Statement& statement, QString* error)
+{
+    return DB1 && DB1->Run(statement, ResultRows::Required, query, error);
+}
+
+bool TDm::ExecQuery(TQuery& query, const SqlText::Statement& statement, QString* error)
+{
+    return DB1 && DB1->Run(statement, ResultRows::None, query, error);
+}
+
 bool TDm::OpenQuery(TQuery& query, const QString& sql, QString* error)
 {
-    return DB1 && DB1->Run(sql, true, query, error);
+    return OpenQuery(query, SqlText::Statement::FromText(sql), error);
 }
 
 bool TDm::ExecQuery(TQuery& query, const QString& sql, QString* error)
 {
-    return DB1 && DB1->Run(sql, false, query, error);
+    return ExecQuery(query, SqlText::Statement::FromText(sql), error);
 }
 
 QString TDm::GetSysParam(int id, int flag)

@@ -3,6 +3,7 @@
 // every window reads and writes. One instance, Dm, for the whole run.
 
 #include "DbConnection.h"
+#include "SqlText.h"
 #include "Skins.h"
 
 #include <QObject>
@@ -31,6 +32,11 @@ public:
 
     void ChangeSkin(int number);
 
+    // A statement of the program (SqlText::Build). OpenQuery wants its result
+    // set; ExecQuery runs it for its effect.
+    bool OpenQuery(TQuery& query, const SqlText::Statement& statement, QString* error = nullptr);
+    bool ExecQuery(TQuery& query, const SqlText::Statement& statement, QString* error = nullptr);
+    // A statement typed as text (tools, tests).
     bool OpenQuery(TQuery& query, const QString& sql, QString* error = nullptr);
     bool ExecQuery(TQuery& query, const QString& sql, QString* error = nullptr);
     QString GetSysParam(int id, int flag);

@@ -13,6 +13,8 @@ run(0 "^OK\n$" "UPDATE T_USER SET F_PASSWORD='x''y' WHERE F_USER_ID=1")
 run(0 "^F_PASSWORD\nx'y\n" "SELECT F_PASSWORD FROM T_USER WHERE F_USER_ID=1")
 # A procedure named inside a text does not make an insert a query.
 run(0 "^OK\n$" "INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES(1,'EXEC P_CREATE_EXAM 1,1','x',1)")
+# Any procedure's result set is printed, with its header even when empty.
+run(0 "^F_EXAM_ID\tF_QUESTION_COUNT\n\\(0 rows\\)\n$" "EXEC P_CREATE_COLLECT_EXAM 999,1")
 run(1 "NO_SUCH_TABLE" "SELECT * FROM NO_SUCH_TABLE")
 file(REMOVE ${copy})
-message(STATUS "tksql: 6 passed, 0 failed")
+message(STATUS "tksql: 7 passed, 0 failed")

@@ -2,8 +2,10 @@
 // of the client with sample values, failures, quoting and the dialect layer.
 
 #include "Bank.h"
+#include "Clock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "EmbeddedDialect.h"
 #include "SafeText.h"
 #include "SqlText.h"
 #include "TestSupport.h"
@@ -60,6 +62,9 @@ private slots:
     void sqlServerKeepsBackslashBeforeBreak_data();
     void sqlServerKeepsBackslashBeforeBreak();
     void newBankDropsTheOldLog();
+    void storedTimesInOneForm();
+    void typedCallsFromText_data();
+    void typedCallsFromText();
 };
 
 void TestDatabase::dataModuleCreate()
@@ -77,7 +82,7 @@ void TestDatabase::dataModuleCreate()
 
 void TestDatabase::selectStatements_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Statement>("sql");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QStringList>("values");
 
@@ -96,13 +101,13 @@ void TestDatabase::selectStatements_data()
                                            << QStringList{"0", "0", "3"};
     QTest::newRow("mock papers") << Build(MockPapers, {{u"SubjectID", 11}}) << "F_PAPER_ID" << QStringList{"9"};
     QTest::newRow("no subject matches nothing") << Build(TopicPapers, {{u"SubjectID", -1}}) << "F_PAPER_ID" << QStringList{};
-    QTest::newRow("open levels") << QString::fromUtf16(OpenLevels) << "F_LEVEL_NAME" << QStringList{"一级", "二级"};
+    QTest::newRow("open levels") << Build(OpenLevels, {}) << "F_LEVEL_NAME" << QStringList{"一级", "二级"};
     QTest::newRow("open subjects") << Build(OpenSubjects, {{u"LevelID", 1}}) << "F_SUBJECT_NAME" << QStringList{"一级MS"};
-    QTest::newRow("banners in order") << QString::fromUtf16(Banners) << "F_INFO_URL" << QStringList{"u10", "u30"};
+    QTest::newRow("banners in order") << Build(Banners, {}) << "F_INFO_URL" << QStringList{"u10", "u30"};
     QTest::newRow("paper header score") << Build(PaperHeader, {{u"PaperID", 6}}) << "F_PAPER_SCORE" << QStringList{"20.5"};
     QTest::newRow("paper header time") << Build(PaperHeader, {{u"PaperID", 6}}) << "F_EXAM_TIME" << QStringList{"30"};
     QTest::newRow("question row") << Build(QuestionRow, {{u"QuestionID", 300}}) << "F_PARSE_INFO" << QStringList{"解析三"};
-    QTest::newRow("error categories") << QString::fromUtf16(CorrectKinds) << "F_CORRECT_NAME"
+    QTest::newRow("error categories") << Build(CorrectKinds, {}) << "F_CORRECT_NAME"
                                       << QStringList{"题目有误", "答案有误"};
     QTest::newRow("collect test, none") << Build(CollectTest, {{u"SubjectID", 11}, {u"QuestionID", 100}, {u"UserID", 7}})
                                         << "F_COLLECT_ID" << QStringList{};
@@ -110,7 +115,7 @@ void TestDatabase::selectStatements_data()
 
 void TestDatabase::selectStatements()
 {
-    QFETCH(QString, sql);
+    QFETCH(Statement, sql);
     QFETCH(QString, column);
     QFETCH(QStringList, values);
     TBankFixture bank(kSmallBank);
@@ -388,8 +393,10 @@ void TestDatabase::numbersReadInShortForm()
     QVERIFY(!ok);
     QCOMPARE(q.AsInteger(QStringLiteral("f")), 12);
     QVERIFY(Build(UpdateAnswer, {{u"Score", 2.0}, {u"Status", 0}, {u"Mark", 0}, {u"Answer", u""}, {u"AnswerID", 1}})
+                .Text(DbEngine::SqlServer)
                 .contains(QLatin1String("F_USER_SCORE=2,")));
     QVERIFY(Build(UpdateAnswer, {{u"Score", 1.5}, {u"Status", 0}, {u"Mark", 0}, {u"Answer", u""}, {u"AnswerID", 1}})
+                .Text(DbEngine::SqlServer)
                 .contains(QLatin1String("F_USER_SCORE=1.5,")));
 }
 
@@ -414,7 +421,7 @@ constexpr char16_t kPartOfLiteral[] = u"SELECT * FROM T_USER WHERE F_TEL_NO='1{T
 
 void TestDatabase::builderRefusesMismatchedSlots_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Statement>("sql");
     QTest::newRow("text in an integer slot") << Build(OpenSubjects, {{u"LevelID", u"1 OR 1=1"}});
     QTest::newRow("number in an integer slot") << Build(OpenSubjects, {{u"LevelID", 1.5}});
     QTest::newRow("text in a number slot") << Build(UpdateAnswer, {{u"Score", u"1"}, {u"Status", 0}, {u"Mark", 0},
@@ -431,8 +438,9 @@ void TestDatabase::builderRefusesMismatchedSlots_data()
 
 void TestDatabase::builderRefusesMismatchedSlots()
 {
-    QFETCH(QString, sql);
-    QVERIFY2(sql.isNull(), qPrintable(sql));
+    QFETCH(Statement, sql);
+    QVERIFY(!sql.IsValid());
+    QVERIFY2(sql.Text(DbEngine::SqlServer).isNull(), qPrintable(sql.Text(DbEngine::SqlServer)));
 }
 
 void TestDatabase::refusedStatementFails()
@@ -529,6 +537,71 @@ void TestDatabase::newBankDropsTheOldLog()
     QCOMPARE(q.AsString(QStringLiteral("N")), QStringLiteral("0"));
     QVERIFY2(fresh->Run(QStringLiteral("PRAGMA integrity_check"), true, q, &error), qPrintable(error));
     QCOMPARE(q.AsString(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+}
+
+
+void TestDatabase::storedTimesInOneForm()
+{
+    // Every time the embedded procedures store comes from the program's clock
+    // in one form, so that times compare and sort as text.
+    TBankFixture bank(kSmallBank);
+    Clock::Set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    TQuery q;
+    QVERIFY(bank.Module->OpenQuery(q, Build(CreateExam, {{u"PaperID", 5}, {u"UserID", 7}})));
+    const int exam = q.AsInteger(QStringLiteral("F_EXAM_ID"));
+    QVERIFY(bank.Module->ExecQuery(q, Build(UserLogin, {{u"UserID", 7}, {u"LoginToken", u"T"}})));
+    Clock::Advance(3600 * 1000);
+    QVERIFY(bank.Module->OpenQuery(q, Build(SubmitExam, {{u"ExamID", exam}})));
+    Clock::Set(QDateTime());
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_START_TIME FROM T_EXAM WHERE F_EXAM_ID=%1").arg(exam)),
+             QStringLiteral("2026-12-12 09:00:00"));
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_END_TIME FROM T_EXAM WHERE F_EXAM_ID=%1").arg(exam)),
+             QStringLiteral("2026-12-12 10:00:00"));
+    QCOMPARE(bank.Scalar(QStringLiteral("SELECT MAX(F_LOGIN_TIME) FROM T_LOGIN_RECORD")), QStringLiteral("2026-12-12 09:00:00"));
+}
+
+void TestDatabase::typedCallsFromText_data()
+{
+    // Text typed by a person is read once into a procedure call with typed
+    // arguments; anything else stays text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("arguments"); // kind:value
+    QTest::newRow("two integers") << "EXEC P_CREATE_EXAM 5,7" << "P_CREATE_EXAM" << QStringList{"i:5", "i:7"};
+    QTest::newRow("spaces, EXECUTE, dbo") << "  execute dbo.P_DELETE_EXAM  1 , -2 ;" << "P_DELETE_EXAM" << QStringList{"i:1", "i:-2"};
+    QTest::newRow("quoted text, doubled quote") << "EXEC P_UserLogin 7,N'A''B,C'" << "P_UserLogin" << QStringList{"i:7", "s:A'B,C"};
+    QTest::newRow("no arguments") << "EXEC P_X" << "P_X" << QStringList{};
+    QTest::newRow("number") << "EXEC P_X 1.5" << "P_X" << QStringList{"n:1.5"};
+    QTest::newRow("a query") << "SELECT 'EXEC P_CREATE_EXAM 1,1'" << "" << QStringList{};
+    QTest::newRow("unclosed text") << "EXEC P_X 'a" << "" << QStringList{};
+    QTest::newRow("named argument") << "EXEC P_X @a=1" << "" << QStringList{};
+    QTest::newRow("two statements") << "EXEC P_X 1; DELETE FROM T_USER" << "" << QStringList{};
+}
+
+void TestDatabase::typedCallsFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, arguments);
+    const Statement st = Statement::FromText(text);
+    QVERIFY(st.IsValid());
+    QCOMPARE(st.Procedure(), procedure);
+    QStringList got;
+    for (const Value& v : st.Values()) {
+        switch (v.kind()) {
+        case Value::Kind::Integer:
+            got << QStringLiteral("i:%1").arg(v.Integer());
+            break;
+        case Value::Kind::Number:
+            got << QStringLiteral("n:%1").arg(v.Number());
+            break;
+        case Value::Kind::String:
+            got << QStringLiteral("s:") + v.Text();
+            break;
+        }
+    }
+    QCOMPARE(got, arguments);
+    QCOMPARE(st.Text(DbEngine::Embedded), text);
 }
 
 QTEST_MAIN(TestDatabase)

@@ -145,13 +145,15 @@ public:
     }
 
     bool Server() const { return m_server; }
-    bool Exec(const QString& sql, QString* error = nullptr)
+    bool Exec(const SqlText::Statement& sql, QString* error = nullptr)
     {
         TQuery q;
         return Dm->ExecQuery(q, sql, error);
     }
+    bool Exec(const QString& sql, QString* error = nullptr) { return Exec(SqlText::Statement::FromText(sql), error); }
+    QStringList Column(const QString& sql, const QString& column) { return Column(SqlText::Statement::FromText(sql), column); }
     // One column of every row, as text; a failed statement gives {"<failed: …>"}.
-    QStringList Column(const QString& sql, const QString& column)
+    QStringList Column(const SqlText::Statement& sql, const QString& column)
     {
         TQuery q;
         QString error;
@@ -250,18 +252,18 @@ std::unique_ptr<TEngineBank> TestMssql::bank()
 void TestMssql::statements_data()
 {
     QTest::addColumn<bool>("server");
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Statement>("sql");
     QTest::addColumn<bool>("wantRows");
-    QTest::addColumn<QString>("check");
+    QTest::addColumn<Statement>("check");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QStringList>("values");
 
     struct Row
     {
         const char* name;
-        QString sql;
+        Statement sql;
         bool wantRows;
-        QString check;
+        Statement check;
         QString column;
         QStringList values;
     };
@@ -276,9 +278,9 @@ void TestMssql::statements_data()
          "F_USER_NAME", {"张三"}},
         {"sms login row", Build(UserRowByTel, {{u"TelNo", u"13900000008"}}), true, {}, "F_PASSWORD", {"密码一"}},
         {"login token", Build(UserLogin, {{u"UserID", 7}, {u"LoginToken", u"0123456789ABCDEF0123456789ABCDEF"}}), false,
-         "SELECT F_LOGIN_TOKEN FROM T_LOGIN_RECORD WHERE F_USER_ID=7", "F_LOGIN_TOKEN", {"0123456789ABCDEF0123456789ABCDEF"}},
+         Statement::FromText(QStringLiteral("SELECT F_LOGIN_TOKEN FROM T_LOGIN_RECORD WHERE F_USER_ID=7")), "F_LOGIN_TOKEN", {"0123456789ABCDEF0123456789ABCDEF"}},
         {"register", Build(InsertUser, {{u"TelNo", u"13900000002"}, {u"Pwd", u"新密码'1"}}), false,
-         "SELECT F_USER_NAME,F_PASSWORD FROM T_USER WHERE F_TEL_NO='13900000002'", "F_PASSWORD", {"新密码'1"}},
+         Statement::FromText(QStringLiteral("SELECT F_USER_NAME,F_PASSWORD FROM T_USER WHERE F_TEL_NO='13900000002'")), "F_PASSWORD", {"新密码'1"}},
         {"password reset", Build(UpdatePassword, {{u"NewPwd", u"改后"}, {u"TelNo", u"13900000001"}}), false,
          Build(UserByTelPwd, {{u"TelNo", u"13900000001"}, {u"Pwd", u"改后"}}), "F_USER_ID", {"7"}},
         {"topic papers in order", Build(TopicPapers, {{u"SubjectID", 11}}), true, {}, "F_PAPER_NAME", {"专题A", "专题B", "专题C"}},
@@ -294,9 +296,9 @@ void TestMssql::statements_data()
         {"collect test, collected", Build(CollectTest, {{u"SubjectID", 21}, {u"QuestionID", 100}, {u"UserID", 7}}), true, {},
          "F_COLLECT_ID", {"50"}},
         {"collect insert", Build(CollectInsert, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", 7}}), false,
-         "SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7 ORDER BY F_QUESTION_ID", "F_QUESTION_ID", {"100", "300"}},
+         Statement::FromText(QStringLiteral("SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7 ORDER BY F_QUESTION_ID")), "F_QUESTION_ID", {"100", "300"}},
         {"collect delete", Build(CollectDelete, {{u"SubjectID", 21}, {u"QuestionID", 100}, {u"UserID", 7}}), false,
-         "SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7", "F_QUESTION_ID", {}},
+         Statement::FromText(QStringLiteral("SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_USER_ID=7")), "F_QUESTION_ID", {}},
         {"collected questions", Build(UserCollects, {{u"SubjectID", 21}, {u"UserID", 7}}), true, {}, "F_QUESTION_TITLE", {"第一"}},
         {"collected questions, other subject", Build(UserCollects, {{u"SubjectID", 11}, {u"UserID", 7}}), true, {}, "F_QUESTION_ID", {}},
         {"user exams, none", Build(UserExams, {{u"UserID", 7}, {u"SubjectID", 11}}), true, {}, "F_EXAM_ID", {}},
@@ -305,7 +307,7 @@ void TestMssql::statements_data()
         {"question, empty explanation", Build(QuestionRow, {{u"QuestionID", 100}}), true, {}, "F_PARSE_INFO", {""}},
         {"error categories", Build(CorrectKinds, {}), true, {}, "F_CORRECT_NAME", {"题目有误", "答案有误"}},
         {"error report", Build(CorrectInsert, {{u"QuestionID", 300}, {u"Title", u"答案有误"}, {u"Info", u"选项'B'才对"}, {u"UserID", 7}}),
-         false, "SELECT F_CORRECT_TITLE,F_CORRECT_INFO FROM T_USER_CORRECT WHERE F_QUESTION_ID=300", "F_CORRECT_INFO", {"选项'B'才对"}},
+         false, Statement::FromText(QStringLiteral("SELECT F_CORRECT_TITLE,F_CORRECT_INFO FROM T_USER_CORRECT WHERE F_QUESTION_ID=300")), "F_CORRECT_INFO", {"选项'B'才对"}},
     };
     for (const bool server : {false, true}) {
         for (const Row& r : rows) {
@@ -317,9 +319,9 @@ void TestMssql::statements_data()
 
 void TestMssql::statements()
 {
-    QFETCH(QString, sql);
+    QFETCH(Statement, sql);
     QFETCH(bool, wantRows);
-    QFETCH(QString, check);
+    QFETCH(Statement, check);
     QFETCH(QString, column);
     QFETCH(QStringList, values);
     auto b = bank();
@@ -665,15 +667,15 @@ void TestMssql::repeatableStatements_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("repeatable");
-    QTest::newRow("select") << Build(UserRowByTel, {{u"TelNo", u"1"}}) << true;
-    QTest::newRow("answer update") << Build(UpdateAnswer, {{u"Score", 1.5}, {u"Status", 1}, {u"Mark", 0}, {u"Answer", u"A,B"}, {u"AnswerID", 3}}) << true;
-    QTest::newRow("mark update") << Build(UpdateMark, {{u"Mark", 1}, {u"AnswerID", 3}}) << true;
-    QTest::newRow("password update, quote and WHERE inside") << Build(UpdatePassword, {{u"NewPwd", u"x' WHERE 1=1, F_A=F_A+1"}, {u"TelNo", u"1"}}) << true;
-    QTest::newRow("collect delete") << Build(CollectDelete, {{u"SubjectID", 1}, {u"QuestionID", 2}, {u"UserID", 3}}) << true;
-    QTest::newRow("insert") << Build(CollectInsert, {{u"SubjectID", 1}, {u"QuestionID", 2}, {u"UserID", 3}}) << false;
-    QTest::newRow("insert naming SELECT in a text") << Build(CorrectInsert, {{u"QuestionID", 1}, {u"Title", u"SELECT"}, {u"Info", u""}, {u"UserID", 3}}) << false;
-    QTest::newRow("create exam") << Build(CreateExam, {{u"PaperID", 1}, {u"UserID", 2}}) << false;
-    QTest::newRow("login token") << Build(UserLogin, {{u"UserID", 1}, {u"LoginToken", u"AB"}}) << false;
+    QTest::newRow("select") << Build(DbEngine::SqlServer, UserRowByTel, {{u"TelNo", u"1"}}) << true;
+    QTest::newRow("answer update") << Build(DbEngine::SqlServer, UpdateAnswer, {{u"Score", 1.5}, {u"Status", 1}, {u"Mark", 0}, {u"Answer", u"A,B"}, {u"AnswerID", 3}}) << true;
+    QTest::newRow("mark update") << Build(DbEngine::SqlServer, UpdateMark, {{u"Mark", 1}, {u"AnswerID", 3}}) << true;
+    QTest::newRow("password update, quote and WHERE inside") << Build(DbEngine::SqlServer, UpdatePassword, {{u"NewPwd", u"x' WHERE 1=1, F_A=F_A+1"}, {u"TelNo", u"1"}}) << true;
+    QTest::newRow("collect delete") << Build(DbEngine::SqlServer, CollectDelete, {{u"SubjectID", 1}, {u"QuestionID", 2}, {u"UserID", 3}}) << true;
+    QTest::newRow("insert") << Build(DbEngine::SqlServer, CollectInsert, {{u"SubjectID", 1}, {u"QuestionID", 2}, {u"UserID", 3}}) << false;
+    QTest::newRow("insert naming SELECT in a text") << Build(DbEngine::SqlServer, CorrectInsert, {{u"QuestionID", 1}, {u"Title", u"SELECT"}, {u"Info", u""}, {u"UserID", 3}}) << false;
+    QTest::newRow("create exam") << Build(DbEngine::SqlServer, CreateExam, {{u"PaperID", 1}, {u"UserID", 2}}) << false;
+    QTest::newRow("login token") << Build(DbEngine::SqlServer, UserLogin, {{u"UserID", 1}, {u"LoginToken", u"AB"}}) << false;
     QTest::newRow("counting update") << QStringLiteral("UPDATE T_PAPER SET F_PAPER_INDEX=F_PAPER_INDEX+1 WHERE F_PAPER_ID=1") << false;
     QTest::newRow("unclosed literal") << QStringLiteral("UPDATE T_USER SET F_PASSWORD='x WHERE F_TEL_NO='1'") << false;
 }
@@ -707,7 +709,7 @@ void TestMssql::wrongPassword()
     QVERIFY(!connection->IsOpen());
     // A statement on it fails the same way and does not hang.
     TQuery q;
-    QVERIFY(!connection->Run(Build(OpenLevels, {}), true, q, &error));
+    QVERIFY(!connection->Run(Build(OpenLevels, {}), ResultRows::Required, q, &error));
     QVERIFY2(error.contains(QLatin1String("Login failed")), qPrintable(error));
     QVERIFY(t.elapsed() < 2 * TOdbcConnection::kConnectSeconds * 1000);
 }
@@ -802,7 +804,7 @@ void TestMssql::droppedWhileIdle()
 
 void TestMssql::droppedMidStatement_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Statement>("statement");
     QTest::addColumn<bool>("ranBeforeDrop");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<int>("timesRun");
@@ -821,7 +823,8 @@ void TestMssql::droppedMidStatement_data()
 void TestMssql::droppedMidStatement()
 {
     needControl();
-    QFETCH(QString, sql);
+    QFETCH(Statement, statement);
+    const QString sql = statement.Text(DbEngine::SqlServer);
     QFETCH(bool, ranBeforeDrop);
     QFETCH(bool, succeeds);
     QFETCH(int, timesRun);
@@ -834,7 +837,7 @@ void TestMssql::droppedMidStatement()
     QVERIFY(m_tds->DropOn(sql, ranBeforeDrop));
     const bool wantRows = sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("EXEC P_CREATE_EXAM"));
     QString error;
-    QCOMPARE(b.Dm->DB1->Run(sql, wantRows, q, &error), succeeds);
+    QCOMPARE(b.Dm->DB1->Run(statement, wantRows ? ResultRows::Required : ResultRows::None, q, &error), succeeds);
     if (!succeeds)
         QVERIFY(!error.isEmpty());
     // How often the server ran it: once more only where that cannot double anything.
@@ -920,12 +923,12 @@ void TestMssql::tksqlOnServer()
         return p.exitCode();
     };
     QString out;
-    QCOMPARE(run(Build(OpenLevels, {}), &out), 0);
+    QCOMPARE(run(Build(DbEngine::SqlServer, OpenLevels, {}), &out), 0);
     QVERIFY2(out.startsWith(QStringLiteral("F_LEVEL_ID\tF_LEVEL_NAME\tF_OPEN_FLAG\n1\t一级\t1\n2\t二级\t1\n(2 rows)")), qPrintable(out));
-    QCOMPARE(run(Build(CreateExam, {{u"PaperID", 5}, {u"UserID", 7}}), &out), 0);
+    QCOMPARE(run(Build(DbEngine::SqlServer, CreateExam, {{u"PaperID", 5}, {u"UserID", 7}}), &out), 0);
     QVERIFY2(out.startsWith(QLatin1String("F_EXAM_ID\n")), qPrintable(out));
     // A procedure's name inside a text does not make a statement a query.
-    QCOMPARE(run(Build(CorrectInsert, {{u"QuestionID", 300}, {u"Title", u"EXEC P_CREATE_EXAM 5,7"}, {u"Info", u"x"}, {u"UserID", 7}}), &out), 0);
+    QCOMPARE(run(Build(DbEngine::SqlServer, CorrectInsert, {{u"QuestionID", 300}, {u"Title", u"EXEC P_CREATE_EXAM 5,7"}, {u"Info", u"x"}, {u"UserID", 7}}), &out), 0);
     QCOMPARE(out, QStringLiteral("OK\n"));
     QCOMPARE(b.Column(QStringLiteral("SELECT F_CORRECT_TITLE FROM T_USER_CORRECT"), QStringLiteral("F_CORRECT_TITLE")),
              QStringList{"EXEC P_CREATE_EXAM 5,7"});

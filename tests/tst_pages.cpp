@@ -302,14 +302,14 @@ void TestPages::upgradeKeepsRows()
     QVERIFY(connection->Run(QStringLiteral("SELECT MAX(F_VERSION) AS V FROM T_SCHEMA_VERSION"), true, q, &error));
     QCOMPARE(q.AsInteger(QStringLiteral("V")), Bank::LatestVersion());
     QVERIFY(Bank::LatestVersion() >= 3);
-    QVERIFY(connection->Run(Build(UserExams, {{u"UserID", 1}, {u"SubjectID", 11}}), true, q, &error));
+    QVERIFY(connection->Run(Build(UserExams, {{u"UserID", 1}, {u"SubjectID", 11}}), ResultRows::Required, q, &error));
     QCOMPARE(q.RecordCount(), 1);
     QCOMPARE(q.AsString(QStringLiteral("F_EXAM_ID")), QStringLiteral("40"));
     QCOMPARE(q.AsString(QStringLiteral("F_EXAM_KIND")), QStringLiteral("0"));
-    QCOMPARE(q.AsString(QStringLiteral("F_START_TIME")), QStringLiteral("2026-01-02T03:04:05"));
+    QCOMPARE(q.AsString(QStringLiteral("F_START_TIME")), QStringLiteral("2026-01-02 03:04:05"));
     QCOMPARE(q.AsString(QStringLiteral("F_QUESTION_COUNT")), QStringLiteral("2"));
     QCOMPARE(q.AsString(QStringLiteral("F_ANSWERED_COUNT")), QStringLiteral("1"));
-    QVERIFY(connection->Run(Build(VideoCourses, {{u"SubjectID", 11}}), true, q, &error));
+    QVERIFY(connection->Run(Build(VideoCourses, {{u"SubjectID", 11}}), ResultRows::Required, q, &error));
     QCOMPARE(q.RecordCount(), 0);
     connection->Close();
 }

@@ -518,7 +518,7 @@ void TestSubmit::upgradeKeepsEveryRow()
     QCOMPARE(rows(QStringLiteral("SELECT MAX(F_VERSION) FROM T_SCHEMA_VERSION")), QStringList{QString::number(Bank::LatestVersion())});
     QCOMPARE(rows(QStringLiteral("SELECT F_USER_ID,F_TEL_NO FROM T_USER")), QStringList{"7|139"});
     QCOMPARE(rows(QStringLiteral("SELECT F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_END_TIME,F_USED_SECONDS,F_TOTAL_SCORE FROM T_EXAM")),
-             QStringList{"3|9|7|2026-01-02T08:00:00|||"});
+             QStringList{"3|9|7|2026-01-02 08:00:00|||"});
     QCOMPARE(rows(QStringLiteral("SELECT F_ANSWER_ID,F_QUESTION_ID,F_USER_SCORE,F_ANSWER_STATUS,F_USER_ANSWER FROM T_EXAM_ANSWER ORDER BY 1")),
              (QStringList{"31|301|2|1|B", "32|302|0|1|A", "33|306|||"}));
     QCOMPARE(rows(QStringLiteral("SELECT F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID FROM T_USER_COLLECT")), QStringList{"11|303|7"});

@@ -6,29 +6,16 @@
 
 #include "DbQuery.h"
 #include "ProgramFolder.h"
-#include "UnDm.h"
+#include "SqlText.h"
+#include "DbConnection.h"
 
 #include "BuildConfig.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
 
-namespace {
-
-// Rows come from a query or from the one procedure that answers with a result
-// set; what a statement merely mentions inside its texts does not count.
-bool ReturnsRows(const QString& sql)
-{
-    static const QRegularExpression query(QStringLiteral(R"(^\s*(SELECT|WITH|PRAGMA)\b)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression exam(QStringLiteral(R"(^\s*EXEC(UTE)?\s+(dbo\.)?P_CREATE_EXAM\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return query.match(sql).hasMatch() || exam.match(sql).hasMatch();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,31 +51,27 @@ int main(int argc, char** argv)
         err << error << '\n';
         return 1;
     }
-    TDm dm(nullptr, std::move(connection));
+    // Whatever result set the engine answers with is printed, whether the
+    // statement is a query or a procedure.
     TQuery q;
-    if (ReturnsRows(sql)) {
-        if (!dm.OpenQuery(q, sql, &error)) {
-            err << error << '\n';
-            return 1;
-        }
-        out << q.FieldNames().join(QLatin1Char('\t')) << '\n';
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int c = 0; c < q.FieldNames().size(); ++c) {
-                const QVariant v = q.Value(c);
-                cells << (v.metaType().id() == QMetaType::QByteArray
-                              ? QStringLiteral("<%1 bytes>").arg(v.toByteArray().size())
-                              : VariantText(v));
-            }
-            out << cells.join(QLatin1Char('\t')) << '\n';
-        }
-        out << "(" << q.RecordCount() << " rows)\n";
-    } else {
-        if (!dm.ExecQuery(q, sql, &error)) {
-            err << error << '\n';
-            return 1;
-        }
-        out << "OK\n";
+    if (!connection->Run(SqlText::Statement::FromText(sql), ResultRows::IfAny, q, &error)) {
+        err << error << '\n';
+        return 1;
     }
+    if (!q.Active()) {
+        out << "OK\n";
+        return 0;
+    }
+    out << q.FieldNames().join(QLatin1Char('\t')) << '\n';
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int c = 0; c < q.FieldNames().size(); ++c) {
+            const QVariant v = q.Value(c);
+            cells << (v.metaType().id() == QMetaType::QByteArray ? QStringLiteral("<%1 bytes>").arg(v.toByteArray().size())
+                                                                 : VariantText(v));
+        }
+        out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out << "(" << q.RecordCount() << " rows)\n";
     return 0;
 }

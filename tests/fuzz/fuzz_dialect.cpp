@@ -3,7 +3,7 @@
 // twice changes nothing more; any text inside a '…' literal, a "…", […] or
 // `…` identifier, a -- comment or a /* */ comment comes out untouched.
 
-#include "DbConnection.h"
+#include "EmbeddedDialect.h"
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -22,7 +22,7 @@ struct Tokens
 
 // '…' with '' for a quote; on SQL Server a backslash before LF or CRLF goes
 // with the break (line continuation).
-Tokens tokens(const QString& sql, TDbConnection::Engine engine)
+Tokens tokens(const QString& sql, DbEngine engine)
 {
     Tokens t;
     qsizetype i = 0;
@@ -46,7 +46,7 @@ Tokens tokens(const QString& sql, TDbConnection::Engine engine)
                 closed = true;
                 break;
             }
-            if (engine == TDbConnection::Engine::SqlServer && c == QLatin1Char('\\')) {
+            if (engine == DbEngine::SqlServer && c == QLatin1Char('\\')) {
                 if (i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('\n')) {
                     i += 2;
                     continue;
@@ -71,7 +71,7 @@ Tokens tokens(const QString& sql, TDbConnection::Engine engine)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace SqlText;
-    const auto engine = TakeByte(data, size) & 1 ? TDbConnection::Engine::SqlServer : TDbConnection::Engine::Embedded;
+    const auto engine = TakeByte(data, size) & 1 ? DbEngine::SqlServer : DbEngine::Embedded;
     const QString all = Utf16Of(data, size);
     const qsizetype half = all.size() / 2;
     const QString a = all.left(half);
@@ -104,5 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < c.values.size(); ++i)
             FUZZ_CHECK(got.texts[i] == RepresentableText(c.values[i]));
     }
+    // The embedded engine binds the values: they reach it as given, in slot order.
+    const Statement typed = Build(InsertUser, {{u"TelNo", a}, {u"Pwd", b}});
+    FUZZ_CHECK(typed.IsValid() && typed.Values().size() == 3);
+    FUZZ_CHECK(typed.Values()[0].Text() == a && typed.Values()[1].Text() == b && typed.Values()[2].Text() == a);
+    FUZZ_CHECK(typed.Placeholders().count(QLatin1Char('?')) == 3);
     return 0;
 }
