@@ -12,7 +12,7 @@
 #include "SqlText.h"
 #include "UnChangeSubject.h"
 #include "UnDm.h"
-#include "exam/ExamLogic.h"
+#include "ExamLogic.h"
 #include "exam/UnExam.h"
 #include "explain/UnExplane.h"
 #include "explain/UnVideo.h"

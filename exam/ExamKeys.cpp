@@ -1,7 +1,5 @@
 #include "ExamKeys.h"
 
-#include "UnExam.h"
-#include "ViewPlugins.h"
 
 #include <QApplication>
 #include <QShortcut>
@@ -33,52 +31,8 @@ TExamKey ExamKeyFor(int key)
     }
 }
 
-namespace {
-
-// A key acts only where a click could: on a control that is shown and enabled.
-bool clickable(const TFrmExam* w, const QString& name)
-{
-    const auto* control = w->findChild<QWidget*>(name);
-    return control && control->isEnabled() && control->isVisibleTo(w);
-}
-
-void run(TFrmExam* w, TExamKey key)
-{
-    static const QString boxes[] = {QStringLiteral("CKA"), QStringLiteral("CKB"), QStringLiteral("CKC"),
-                                    QStringLiteral("CKD"), QStringLiteral("CKE"), QStringLiteral("CKF")};
-    switch (key.Action) {
-    case ExamKeyAction::Tick:
-        if (clickable(w, boxes[key.Option]))
-            w->ImgClick(key.Option);
-        break;
-    case ExamKeyAction::Previous:
-        w->BtnPreClick();
-        break;
-    case ExamKeyAction::Next:
-        w->BtnNextClick();
-        break;
-    case ExamKeyAction::First:
-        w->KeyHomePress();
-        break;
-    case ExamKeyAction::Last:
-        w->KeyEndPress();
-        break;
-    case ExamKeyAction::Mark:
-        if (clickable(w, QStringLiteral("BtnMark")))
-            w->BtnMarkClick();
-        break;
-    case ExamKeyAction::Collect:
-        if (clickable(w, QStringLiteral("BtnCollect")))
-            w->BtnCollectClick();
-        break;
-    case ExamKeyAction::None:
-        break;
-    }
-}
-
-} // namespace
-
-QMetaObject::Connection InstallExamKeys(TFrmExam* window)
+QMetaObject::Connection InstallExamKeys(QWidget* window, std::function<void(TExamKey)> act,
+                                        std::function<const QWidget*()> page)
 {
     QList<QShortcut*> shortcuts;
     const int keys[] = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_1, Qt::Key_2,
@@ -88,13 +42,13 @@ QMetaObject::Connection InstallExamKeys(TFrmExam* window)
         auto* shortcut = new QShortcut(QKeySequence(key), window);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false); // a held key is one answer, as a held mouse button is one click
-        QObject::connect(shortcut, &QShortcut::activated, window, [window, key] { run(window, ExamKeyFor(key)); });
+        QObject::connect(shortcut, &QShortcut::activated, window, [act, key] { act(ExamKeyFor(key)); });
         shortcuts << shortcut;
     }
     // Keys typed into the task page stay there.
-    return QObject::connect(qApp, &QApplication::focusChanged, window, [window, shortcuts](QWidget*, QWidget* now) {
-        const QWidget* page = window->wb1 ? window->wb1->Widget() : nullptr;
-        const bool inPage = page && now && (now == page || page->isAncestorOf(now));
+    return QObject::connect(qApp, &QApplication::focusChanged, window, [page, shortcuts](QWidget*, QWidget* now) {
+        const QWidget* taskPage = page();
+        const bool inPage = taskPage && now && (now == taskPage || taskPage->isAncestorOf(now));
         for (QShortcut* s : shortcuts)
             s->setEnabled(!inPage);
     });

@@ -12,7 +12,9 @@
 #include <QObject>
 #include <Qt>
 
-class TFrmExam;
+#include <functional>
+
+class QWidget;
 
 enum class ExamKeyAction { None, Tick, Previous, Next, First, Last, Mark, Collect };
 
@@ -26,9 +28,11 @@ struct TExamKey
 // What a key without modifiers does in the exam window.
 TExamKey ExamKeyFor(int key);
 
-// Makes the window answer the keys above. They are window shortcuts, off
-// while the focus is inside the task page (looked up at every focus move, as
-// the page is made at the first Office question).
+// Makes the window answer the keys above: each calls act with its action.
+// They are window shortcuts, off while the focus is inside the task page
+// (page() is asked at every focus move, as the page is made at the first
+// Office question; null while there is none).
 // Returns the watch on the application's focus; the window ends it first
 // thing when it goes, before its children (and their focus) go.
-QMetaObject::Connection InstallExamKeys(TFrmExam* window);
+QMetaObject::Connection InstallExamKeys(QWidget* window, std::function<void(TExamKey)> act,
+                                        std::function<const QWidget*()> page);

@@ -1,30 +1,25 @@
 #pragma once
 // The exam window: one paper worked through one question at a time, with the
-// answer sheet, the clock, marks and favourites, submission and review.
+// answer sheet, the clock, marks and favourites, submission and review. The
+// exam itself (rows, stores, judging, the clock's seconds) is the session's;
+// the window wires its controls to it and shows what it answers.
 
-#include "AnswerSheet.h"
+#include "ExamKeys.h"
+#include "ExamSession.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 
-class QButtonGroup;
 class IPageView;
 class QTimer;
-class TImage;
-class TOptionBox;
-class TQuery;
-class QFrame;
-class QWidget;
+class TChoicePage;
 
 namespace Ui {
 class FrmExam;
 }
-
-struct TOfficeTally;
 
 class TFrmExam : public QDialog
 {
@@ -54,37 +49,25 @@ public:
     // not be read (the question on screen stays).
     bool LoadAnswerRow(int answerId);
 
-    // Window state of the exam and of the question on screen.
-    int ExamID = 0;
-    int ExamMinutes = 0;
-    QDateTime EndTime;
-    int CurQuestionID = 0;
-    int CurQuestionType = 0;
-    QString CorrectAnswer;
-    double QuestionScore = 0.0;
-    bool Collected = false;
-    // The sheet's state, read from the one answer-sheet model.
-    const TAnswerSheet& Sheet() const { return m_sheet; }
-    int CurItemIndex() const { return m_sheet.Current(); }
+    // The exam and the question on screen, as the session holds them.
+    const TExamSession& Session() const { return m_session; }
+    int ExamID() const { return m_session.ExamID(); }
+    int ExamMinutes() const { return m_examMinutes; }
+    QDateTime EndTime() const { return m_session.EndTime(); }
+    int CurQuestionID() const { return m_session.Question().QuestionID; }
+    bool Collected() const { return m_session.Collected(); }
+    const TAnswerSheet& Sheet() const { return m_session.Sheet(); }
+    int CurItemIndex() const { return Sheet().Current(); }
     int CurAnswerID() const;
-    int CurMarkStatus() const { return m_sheet.PendingMark(); }
-    QStringList AnswerStatusList() const { return m_sheet.StatusTexts(); }
-    QStringList MarkStatusList() const { return m_sheet.MarkTexts(); }
-    QStringList JudgeFlagList() const { return m_sheet.JudgeTexts(); }
-    QStringList CompleteFlagList() const { return m_sheet.CompleteTexts(); }
+    int CurMarkStatus() const { return Sheet().PendingMark(); }
+    QStringList AnswerStatusList() const { return Sheet().StatusTexts(); }
+    QStringList MarkStatusList() const { return Sheet().MarkTexts(); }
+    QStringList JudgeFlagList() const { return Sheet().JudgeTexts(); }
+    QStringList CompleteFlagList() const { return Sheet().CompleteTexts(); }
     // Review of a submitted exam: nothing is written any more.
-    bool ReviewMode() const { return m_review; }
+    bool ReviewMode() const { return m_session.Review(); }
     // Seconds spent on the exam so far, earlier openings included.
-    int UsedSeconds() const;
-
-    // Displays and their helpers.
-    void ShowChoiceQuestion(TQuery& row, int questionType);
-    void ShowOfficeQuestion(TQuery& row);
-    void RefreshFlagButtons(TQuery& row);
-    // Judges and stores the question on screen; false when the store failed
-    // (the warning was shown).
-    bool JudgeAndSaveAnswer();
-    void RefreshSheetIcons();
+    int UsedSeconds() const { return m_session.UsedSeconds(); }
 
     // Handlers. Each runs only when no other handler of this window is under
     // way (a held button's repeat or a selection notice arriving meanwhile is
@@ -110,6 +93,7 @@ public:
     // Puts the material files back after a yes; the replaced files are kept
     // in the candidate folder's backup.
     void BtnRestoreClick();
+    // A click on option index's picture, or its key: ticks it as a click on its box.
     void ImgClick(int index);
     void PanScallResize();
 
@@ -130,41 +114,35 @@ protected:
     void done(int result) override;
 
 private:
-    QMetaObject::Connection m_focusWatch;
-    class TBusyGuard;
+    // Runs a handler's body unless another handler of the window is under way.
+    template <typename Body> bool guarded(Body&& body);
     void FormActivate();
-    bool loadSheet();
+    void KeyPress(TExamKey key);
+    void fillSheet();
     void startClock(int usedSeconds, int limitSeconds);
     void moveTo(int index);
     void selectRow(int index);
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
-    void storeUsedSeconds();
-    // Stores the answer row of the question on screen with the pending mark;
-    // false (after the warning) when the store failed.
-    // Checks every Office question with check points and stores its score;
-    // false (with the store warning shown) when a store failed.
-    bool checkOfficeQuestions(TOfficeTally* tally);
-    bool storeAnswer(int answerId, double score, int status, const QString& answer);
+    void showQuestion();
+    void showOfficeQuestion();
+    void showFlagButtons();
+    // Judges and stores the question on screen; false when the store failed
+    // (the warning was shown).
+    bool judgeAndSaveAnswer();
+    void storeFailed(const QString& reason);
+    void refreshSheetIcons();
     void enterReview();
-    void showReviewAnswer(TQuery& row);
     void showMarkCaption();
     void showClock();
     int selectedIndex() const;
 
     std::unique_ptr<Ui::FrmExam> ui;
-    QButtonGroup* m_group = nullptr;
-    std::array<TOptionBox*, 6> m_boxes{};
-    std::array<TImage*, 6> m_images{};
-    std::array<QFrame*, 6> m_lines{};
-    TAnswerSheet m_sheet;
+    TChoicePage* m_page = nullptr;
+    QMetaObject::Connection m_focusWatch;
+    TExamSession m_session;
     bool m_busy = false;   // a handler is under way
     bool m_closed = false; // the question on screen and the time were stored on close
-    bool m_review = false;
-    int m_limitSeconds = 0;     // 0: no time limit, the clock counts up
-    int m_usedBefore = 0;       // seconds used in earlier openings
-    QDateTime m_openedAt;       // when this opening's clock started
-    QString m_paperName;        // for the result window
-    QStringList m_taskFiles;      // local names of the Office question's material files
-    QStringList m_referenceFiles; // local names of its reference files
+    int m_examMinutes = 0;
+    QString m_paperName; // for the result window
 };

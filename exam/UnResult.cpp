@@ -4,23 +4,6 @@
 #include "ExamLogic.h"
 #include "ui_UnResult.h"
 
-TExamResult TExamResult::FromRow(const TQuery& row)
-{
-    TExamResult r;
-    r.TotalScore = row.AsFloat(QStringLiteral("F_TOTAL_SCORE"));
-    r.PaperScore = row.AsFloat(QStringLiteral("F_PAPER_SCORE"));
-    if (!row.AsString(QStringLiteral("F_PASS_SCORE")).isEmpty())
-        r.PassScore = row.AsFloat(QStringLiteral("F_PASS_SCORE"));
-    r.QuestionCount = row.AsInteger(QStringLiteral("F_QUESTION_COUNT"));
-    r.Answered = row.AsInteger(QStringLiteral("F_ANSWERED"));
-    r.Right = row.AsInteger(QStringLiteral("F_RIGHT"));
-    r.Wrong = row.AsInteger(QStringLiteral("F_WRONG"));
-    r.Unanswered = row.AsInteger(QStringLiteral("F_UNANSWERED"));
-    r.Office = row.AsInteger(QStringLiteral("F_OFFICE"));
-    r.UsedSeconds = row.AsInteger(QStringLiteral("F_USED_SECONDS"));
-    return r;
-}
-
 QString OfficeResultText(const TExamResult& r)
 {
     QStringList parts;

@@ -199,9 +199,9 @@ void TestExam::startExamFillsSheetAndCaption()
     QCOMPARE(ids, (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(w->windowTitle(), QStringLiteral("一级MS--试卷：专题一   总分：20分   通过分：12分   试题数量：4题   时长:90分钟"));
     QCOMPARE(icons(w.get()), (QVector<int>{2, 0, 0, 0}));
-    QCOMPARE(w->CurQuestionID, 301);
-    QCOMPARE(w->ExamMinutes, 90);
-    QCOMPARE(w->EndTime, Clock::Now().addSecs(90 * 60));
+    QCOMPARE(w->CurQuestionID(), 301);
+    QCOMPARE(w->ExamMinutes(), 90);
+    QCOMPARE(w->EndTime(), Clock::Now().addSecs(90 * 60));
     QVERIFY(w->tmr1->isActive());
     QCOMPARE(w->AnswerStatusList(), (QStringList{"0", "0", "0", "0"}));
     QCOMPARE(w->JudgeFlagList().size(), 4);
@@ -236,7 +236,7 @@ void TestExam::startExamWithoutExamRow()
                                          "F_PAPER_NAME,0 AS F_QUESTION_COUNT,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME FROM T_PAPER "
                                          "UNION ALL SELECT 77,11,1,9,'幽灵试卷',0,10,6,20")});
     auto w = open(77);
-    QCOMPARE(w->ExamID, 0);
+    QCOMPARE(w->ExamID(), 0);
     QCOMPARE(sheet(w.get())->count(), 0);
     QVERIFY(m_bank->Statements.contains(QStringLiteral(
         "SELECT F_ANSWER_ID,ISNULL(F_ANSWER_STATUS,0) AS F_ANSWER_STATUS, ISNULL(F_MARK_STATUS,0) AS F_MARK_STATUS,ISNULL(F_JUGE_FLAG,0) AS "
@@ -334,7 +334,7 @@ void TestExam::skippingStoresOnlyTheQuestionLeft()
     m_bank->Statements.clear();
     sheet(w.get())->setCurrentRow(3);
     QCOMPARE(updates(), (QStringList{"UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=0,F_MARK_STATUS=0,F_USER_ANSWER='' WHERE F_ANSWER_ID=1"}));
-    QCOMPARE(w->CurQuestionID, 304);
+    QCOMPARE(w->CurQuestionID(), 304);
 }
 
 void TestExam::wrongAnswerBox()
@@ -627,14 +627,14 @@ void TestExam::favourites()
     // Another paper of the subject shows the favourite; a second row from elsewhere goes with one click.
     auto other = open(7);
     sheet(other.get())->setCurrentRow(1);
-    QCOMPARE(other->CurQuestionID, 301);
+    QCOMPARE(other->CurQuestionID(), 301);
     QCOMPARE(get<QPushButton>(other.get(), "BtnCollect")->text(), QStringLiteral("已收藏"));
     m_bank->Exec(QStringLiteral("INSERT INTO T_USER_COLLECT (F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID) VALUES (11,301,7)"));
     other->BtnCollectClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("取消收藏成功！"), TBsDlg::Icon::Information}}));
     QCOMPARE(get<QPushButton>(other.get(), "BtnCollect")->text(), QStringLiteral("收藏"));
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_USER_COLLECT")), QStringLiteral("0"));
-    QVERIFY(!other->Collected);
+    QVERIFY(!other->Collected());
 }
 
 void TestExam::favouriteFailures()
@@ -644,8 +644,13 @@ void TestExam::favouriteFailures()
     w->BtnCollectClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("收藏失败！"), TBsDlg::Icon::Warning}}));
     QCOMPARE(get<QPushButton>(w.get(), "BtnCollect")->text(), QStringLiteral("收藏"));
-    w->Collected = true;
-    get<QPushButton>(w.get(), "BtnCollect")->setText(QStringLiteral("已收藏"));
+    // A question that is collected, shown again: taking it out fails too.
+    m_bank->FailWhenContains.clear();
+    m_bank->Exec(QStringLiteral("INSERT INTO T_USER_COLLECT (F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID) VALUES (11,%1,7)").arg(w->CurQuestionID()));
+    w->BtnNextClick();
+    w->BtnPreClick();
+    QCOMPARE(get<QPushButton>(w.get(), "BtnCollect")->text(), QStringLiteral("已收藏"));
+    m_bank->FailWhenContains = QStringLiteral("T_USER_COLLECT");
     w->BtnCollectClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("取消收藏失败！"), TBsDlg::Icon::Warning}}));
     QCOMPARE(get<QPushButton>(w.get(), "BtnCollect")->text(), QStringLiteral("已收藏"));
@@ -682,7 +687,7 @@ void TestExam::failedUpdateWarnsAndKeepsIcon()
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("答案保存失败，请检查网络连接！"), TBsDlg::Icon::Warning}}));
     QCOMPARE(w->AnswerStatusList().first(), QStringLiteral("0"));
     QCOMPARE(icons(w.get()).first(), 0);
-    QCOMPARE(w->CurQuestionID, 302);
+    QCOMPARE(w->CurQuestionID(), 302);
     m_bank->FailWhenContains.clear();
     w->BtnPreClick();
     get<TOptionBox>(w.get(), "CKA")->click();
@@ -988,7 +993,7 @@ void TestExam::failedLoadKeepsSheetInStep()
         w->BtnNextClick();
     m_bank->FailWhenContains.clear();
     // Question 1 stays on screen, and the sheet and the index stay with it.
-    QCOMPARE(w->CurQuestionID, 301);
+    QCOMPARE(w->CurQuestionID(), 301);
     QCOMPARE(w->CurItemIndex(), 0);
     QCOMPARE(sheet(w.get())->currentRow(), 0);
     QVERIFY(sheet(w.get())->item(0)->isSelected());
@@ -1011,7 +1016,7 @@ void TestExam::sevenOptionsAnswerSix()
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_OPTION_IMG='1.png|2.png|3.png|4.png|5.png|6.png|7.png' WHERE F_QUESTION_ID=302"));
     auto w = open(5);
     w->BtnNextClick();
-    QCOMPARE(w->CurQuestionID, 302);
+    QCOMPARE(w->CurQuestionID(), 302);
     QVERIFY(get<TOptionBox>(w.get(), "CKF")->isVisibleTo(w.get()));
     QVERIFY(get<TImage>(w.get(), "ImgF")->isVisibleTo(w.get()));
     QCOMPARE(m_server->Requests(QStringLiteral("6.png")), 1);
@@ -1037,7 +1042,7 @@ void TestExam::openExistingExam()
     int examId = 0;
     {
         auto first = open(5);
-        examId = first->ExamID;
+        examId = first->ExamID();
         get<TOptionBox>(first.get(), "CKB")->click();
         first->BtnNextClick(); // question 1 answered
         first->BtnNextClick(); // question 2 left without an answer
@@ -1051,12 +1056,12 @@ void TestExam::openExistingExam()
     QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), QStringLiteral("继续"), limitSeconds));
     QVERIFY(!m_bank->Statements.join(QLatin1Char('\n')).contains(QLatin1String("P_CREATE_EXAM")));
     QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--继续"));
-    QCOMPARE(w.ExamID, examId);
+    QCOMPARE(w.ExamID(), examId);
     QCOMPARE(sheet(&w)->count(), 4);
     // The first question not answered yet is on screen and selected.
     QCOMPARE(w.CurItemIndex(), 1);
     QCOMPARE(sheet(&w)->currentRow(), 1);
-    QCOMPARE(w.CurQuestionID, 302);
+    QCOMPARE(w.CurQuestionID(), 302);
     QCOMPARE(icons(&w), (QVector<int>{1, 2, 0, 0}));
     QVERIFY(!w.ReviewMode());
     QVERIFY(w.tmr1->isActive());
@@ -1080,7 +1085,7 @@ void TestExam::openExistingExamFailures()
     QCOMPARE(sheet(&missing)->count(), 0);
     QVERIFY(!missing.tmr1->isActive());
 
-    int examId = open(5)->ExamID;
+    int examId = open(5)->ExamID();
     // Another user's exam does not open.
     Dm->UserID = 8;
     TFrmExam foreign;

@@ -1,8 +1,8 @@
 // The exam window's plain logic: layout positions, captions, judging, sheet
 // icons and the clock.
 
-#include "exam/AnswerSheet.h"
-#include "exam/ExamLogic.h"
+#include "AnswerSheet.h"
+#include "ExamLogic.h"
 
 #include <QTest>
 

@@ -485,7 +485,7 @@ void TestMssql::officeCheckScores()
     TFrmExam w;
     w.PaperID = 40;
     w.StartExam();
-    QCOMPARE(w.CurQuestionID, 600);
+    QCOMPARE(w.CurQuestionID(), 600);
     const QString candidate = TFrmExam::UserAnswerFolder(600) + u'/' + word;
     QVERIFY(QFileInfo::exists(candidate));
     // The untouched material: the points come in their order; it is no answer

@@ -162,7 +162,7 @@ void TestOfficeUi::checkScoresAndStores()
 {
     QFETCH(bool, reference);
     auto w = open(0);
-    QCOMPARE(w->CurQuestionID, 501);
+    QCOMPARE(w->CurQuestionID(), 501);
     if (reference)
         WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
     QVERIFY(QFileInfo::exists(candidateWord()));
@@ -251,7 +251,7 @@ void TestOfficeUi::noPointsComparesWithReference()
 {
     QFETCH(bool, reference);
     auto w = open(1);
-    QCOMPARE(w->CurQuestionID, 502);
+    QCOMPARE(w->CurQuestionID(), 502);
     const QString candidate = TFrmExam::UserAnswerFolder(502) + u'/' + kExcel;
     if (reference)
         WriteBytes(candidate, demoFile(QStringLiteral("excel01/answer/") + kExcel));
@@ -278,7 +278,7 @@ void TestOfficeUi::noPointsComparesWithReference()
 void TestOfficeUi::neitherPointsNorReference()
 {
     auto w = open(2);
-    QCOMPARE(w->CurQuestionID, 503);
+    QCOMPARE(w->CurQuestionID(), 503);
     w->BtnCheckClick();
     QCOMPARE(m_shown.windows, 1);
     QCOMPARE(m_shown.messages, QStringLiteral("本题没有检查项和参考答案，无法检查。"));

@@ -370,7 +370,7 @@ void TestPages::resumeContinuesTheSameExam()
     QString clock, title;
     m_onWindow = [&](QDialog* dialog) {
         auto* exam = qobject_cast<TFrmExam*>(dialog);
-        examId = exam->ExamID;
+        examId = exam->ExamID();
         current = exam->CurItemIndex();
         title = exam->windowTitle();
         Clock::Advance(1000);
@@ -460,7 +460,7 @@ void TestPages::reviewOfSubmittedExam()
     m_onWindow = [&](QDialog* dialog) {
         auto* exam = qobject_cast<TFrmExam*>(dialog);
         review = exam->ReviewMode();
-        examId = exam->ExamID;
+        examId = exam->ExamID();
         exam->reject();
         return int(QDialog::Rejected);
     };
@@ -590,7 +590,7 @@ void TestPages::collectPractice()
     m_onWindow = [&](QDialog* dialog) {
         auto* exam = qobject_cast<TFrmExam*>(dialog);
         title = exam->windowTitle();
-        examId = exam->ExamID;
+        examId = exam->ExamID();
         Clock::Advance(61000);
         exam->tmr1Timer();
         clock = get<QLabel>(exam, "LTime")->text();
@@ -631,7 +631,7 @@ void TestPages::wrongPractice()
     m_onWindow = [&](QDialog* dialog) {
         auto* exam = qobject_cast<TFrmExam*>(dialog);
         title = exam->windowTitle();
-        examId = exam->ExamID;
+        examId = exam->ExamID();
         exam->reject();
         return int(QDialog::Rejected);
     };

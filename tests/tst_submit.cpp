@@ -204,7 +204,7 @@ void TestSubmit::result()
     QCOMPARE(m_result.value(QStringLiteral("LBOffice")), QStringLiteral("操作题1道，请对照参考答案自评"));
     QCOMPARE(m_result.value(QStringLiteral("LBTime")), QStringLiteral("用时：00:01:05"));
     // The exam record and every answer row carry the submission.
-    const QString exam = QString::number(w->ExamID);
+    const QString exam = QString::number(w->ExamID());
     QCOMPARE(m_bank->Rows(QStringLiteral("SELECT F_USED_SECONDS,F_END_TIME IS NOT NULL FROM T_EXAM WHERE F_EXAM_ID=") + exam),
              (QVector<QStringList>{{"65", "1"}}));
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_TOTAL_SCORE FROM T_EXAM WHERE F_EXAM_ID=") + exam),
@@ -234,8 +234,8 @@ void TestSubmit::noThenYes()
     m_boxes->Answers = {true};
     w->BtnCompleteClick();
     QCOMPARE(m_boxes->Take().size(), 1);
-    QCOMPARE(writes(), (QStringList{QStringLiteral("UPDATE T_EXAM SET F_USED_SECONDS=0 WHERE F_EXAM_ID=%1").arg(w->ExamID),
-                                    QStringLiteral("EXEC P_SUBMIT_EXAM %1").arg(w->ExamID)}));
+    QCOMPARE(writes(), (QStringList{QStringLiteral("UPDATE T_EXAM SET F_USED_SECONDS=0 WHERE F_EXAM_ID=%1").arg(w->ExamID()),
+                                    QStringLiteral("EXEC P_SUBMIT_EXAM %1").arg(w->ExamID())}));
     QVERIFY(w->ReviewMode());
     QCOMPARE(m_resultWindows, 1);
 }
@@ -369,7 +369,7 @@ void TestSubmit::submittedExamOpensInReview()
         m_boxes->Answers = {true};
         w->BtnCompleteClick();
         m_boxes->Take();
-        examId = w->ExamID;
+        examId = w->ExamID();
     }
     m_bank->Statements.clear();
     TFrmExam w;
@@ -403,7 +403,7 @@ void TestSubmit::redClockAfterTheEnd()
     QCOMPARE(m_result.value(QStringLiteral("LBTime")), QStringLiteral("用时：00:31:00"));
     // An exam without a time limit counts up and never turns red.
     TFrmExam practice;
-    QVERIFY(practice.OpenExistingExam(open()->ExamID, QStringLiteral("练习"), QStringLiteral("练习"), 0));
+    QVERIFY(practice.OpenExistingExam(open()->ExamID(), QStringLiteral("练习"), QStringLiteral("练习"), 0));
     Clock::Advance(3 * 3600 * 1000);
     practice.tmr1Timer();
     QCOMPARE(get<QLabel>(&practice, "LTime")->text(), QStringLiteral("03:00:00"));
@@ -418,7 +418,7 @@ void TestSubmit::submittingTwice()
     m_boxes->Answers = {true};
     w->BtnCompleteClick();
     m_boxes->Take();
-    const QString exam = QString::number(w->ExamID);
+    const QString exam = QString::number(w->ExamID());
     const auto record = [&] {
         return m_bank->Rows(QStringLiteral("SELECT F_END_TIME,F_USED_SECONDS,F_TOTAL_SCORE FROM T_EXAM WHERE F_EXAM_ID=") + exam)
                + m_bank->Rows(QStringLiteral("SELECT F_ANSWER_ID,F_USER_SCORE,F_ANSWER_STATUS,F_COMPLETE_FLAG,F_JUGE_FLAG FROM T_EXAM_ANSWER ORDER BY 1"));

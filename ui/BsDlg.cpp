@@ -65,7 +65,14 @@ void TBsDlg::Warning(QWidget* parent, const QString& title, const QString& text)
     Show(parent, title, text, Icon::Warning);
 }
 
-void TBsDlg::Show(QWidget* parent, const QString& title, const QString& text, Icon icon)
+void TBsDlg::Warning(QWidget* parent, const QString& title, const QString& text, const QString& reason)
+{
+    if (!reason.isEmpty())
+        qWarning("%s: %s", qPrintable(text), qPrintable(reason));
+    Show(parent, title, text, Icon::Warning, reason);
+}
+
+void TBsDlg::Show(QWidget* parent, const QString& title, const QString& text, Icon icon, const QString& details)
 {
     if (TestHooks::MessageBox) {
         TestHooks::MessageBox(title, text, icon);
@@ -76,6 +83,8 @@ void TBsDlg::Show(QWidget* parent, const QString& title, const QString& text, Ic
     box.setIcon(boxIcon(icon));
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     run(box);
 }
 

@@ -14,7 +14,10 @@ public:
 
     static void Information(QWidget* parent, const QString& title, const QString& text);
     static void Warning(QWidget* parent, const QString& title, const QString& text);
-    static void Show(QWidget* parent, const QString& title, const QString& text, Icon icon);
+    // A warning with the reason behind it: the reason goes to the log and
+    // into the box's details, the text stays as the window words it.
+    static void Warning(QWidget* parent, const QString& title, const QString& text, const QString& reason);
+    static void Show(QWidget* parent, const QString& title, const QString& text, Icon icon, const QString& details = {});
     // A yes/no box with the question icon; true when "是" was pressed.
     static bool Question(QWidget* parent, const QString& title, const QString& text);
 };

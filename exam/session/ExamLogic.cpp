@@ -110,4 +110,12 @@ QString ExamCaption(const QString& subjectName, const QString& paperName, const 
         .arg(subjectName, paperName, paperScore, passScore, QString::number(count), examTime);
 }
 
+QString ReviewLine(const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right)
+{
+    const QString text = QStringLiteral("正确答案：%1    您的答案：").arg(AnswerLetters(correctAnswer));
+    if (!answered)
+        return text + QStringLiteral("未作答");
+    return text + QStringLiteral("%1    %2").arg(AnswerLetters(storedAnswer), right ? QStringLiteral("正确") : QStringLiteral("错误"));
+}
+
 } // namespace ExamLogic

@@ -1,6 +1,7 @@
 #pragma once
-// The exam window's logic that is not about widgets: the choice-question
-// layout, judging, the sheet icon rule and the clock text.
+// The exam's logic that is not about widgets: the choice-question layout,
+// option captions, judging, the review line, the clock text and the caption.
+// (The sheet's icon rule lives with the sheet, AnswerSheet.h.)
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,10 @@ QString UserAnswer(const bool ticked[6]);
 double Score(const QString& userAnswer, const QString& correctAnswer, double questionScore);
 // The letters of a correct answer run together, for the wrong-answer box.
 QString AnswerLetters(const QString& correctAnswer);
+
+// The review line of a choice question: the correct letters, the candidate's
+// and the verdict, or "未作答" (said once) when nothing was stored.
+QString ReviewLine(const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right);
 
 // "hh:nn:ss" of end - now, hours of the day; the magnitude once end has passed.
 QString ClockText(const QDateTime& end, const QDateTime& now);

@@ -1,0 +1,171 @@
+#include "ChoicePage.h"
+
+#include "ExamLogic.h"
+#include "ExamStore.h"
+#include "ExamWidgets.h"
+#include "LabelPictures.h"
+#include "RemoteFiles.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QLabel>
+
+TChoicePage::TChoicePage(QWidget* parent) : QWidget(parent) {}
+
+void TChoicePage::Bind()
+{
+    const auto child = [this](auto* type, const QString& name) {
+        auto* found = findChild<std::remove_pointer_t<decltype(type)>*>(name);
+        Q_ASSERT(found);
+        return found;
+    };
+    m_title = child(static_cast<QLabel*>(nullptr), QStringLiteral("LBTitle"));
+    m_review = child(static_cast<QLabel*>(nullptr), QStringLiteral("LBReview"));
+    m_titleImage = child(static_cast<TImage*>(nullptr), QStringLiteral("ImgTitle"));
+    m_titleLine = child(static_cast<QFrame*>(nullptr), QStringLiteral("LevelTitle"));
+    QFont questionFont(QStringList{QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")});
+    questionFont.setPixelSize(14);
+    m_title->setFont(questionFont);
+    m_title->setStyleSheet(QStringLiteral("color: black;"));
+    m_group = new QButtonGroup(this);
+    for (int i = 0; i < 6; ++i) {
+        const QChar letter(char16_t(u'A' + i));
+        m_boxes[size_t(i)] = child(static_cast<TOptionBox*>(nullptr), QStringLiteral("CK") + letter);
+        m_images[size_t(i)] = child(static_cast<TImage*>(nullptr), QStringLiteral("Img") + letter);
+        m_lines[size_t(i)] = child(static_cast<QFrame*>(nullptr), QStringLiteral("Level") + letter);
+        m_boxes[size_t(i)]->setFont(questionFont);
+        m_group->addButton(m_boxes[size_t(i)], i);
+        connect(m_images[size_t(i)], &TImage::clicked, this, [this, i] { emit optionPictureClicked(i); });
+    }
+}
+
+void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int width, const QString& fileBaseUrl, bool review)
+{
+    m_titleImage->Clear();
+    m_titleImage->hide();
+    m_group->setExclusive(false);
+    for (int i = 0; i < 6; ++i) {
+        m_images[size_t(i)]->Clear();
+        m_images[size_t(i)]->hide();
+        m_boxes[size_t(i)]->hide();
+        m_boxes[size_t(i)]->setChecked(false);
+        m_lines[size_t(i)]->hide();
+    }
+    m_titleLine->hide();
+    const bool radio = question.Type == 1 || question.Type == 3;
+    m_group->setExclusive(radio);
+    for (TOptionBox* box : m_boxes)
+        box->SetRadioMode(radio);
+
+    m_title->setText(QStringLiteral("%1，(%2)%3(%4分)")
+                         .arg(QString::number(number), QString::number(question.QuestionID), question.Title, question.ScoreText));
+    m_title->setGeometry(0, 5, width, qMax(20, m_title->heightForWidth(width)));
+
+    const QStringList& options = question.Options;
+    const QStringList& pictures = question.OptionPictures;
+    const int shown = options.size() >= 2 ? qMin(6, int(options.size())) : 0;
+
+    // Every picture of the question is fetched at once; the page is laid out
+    // when all have arrived or failed.
+    const QString& titlePicture = question.TitlePicture;
+    QVector<TPictureLoad> loads;
+    if (!titlePicture.isEmpty())
+        loads << TPictureLoad{m_titleImage, titlePicture, PictureKindOf(titlePicture), false};
+    std::array<int, 6> loadIndex{-1, -1, -1, -1, -1, -1};
+    for (int i = 0; i < shown; ++i) {
+        if (i < pictures.size() && !pictures.at(i).isEmpty()) {
+            loadIndex[size_t(i)] = int(loads.size());
+            loads << TPictureLoad{m_images[size_t(i)], pictures.at(i), PictureKindOf(pictures.at(i)), false};
+        }
+    }
+    LoadPictures(fileBaseUrl, loads);
+
+    m_titleImage->FitToPicture();
+    QVector<int> heights(6, -1);
+    for (int i = 0; i < shown; ++i) {
+        if (loadIndex[size_t(i)] >= 0) {
+            m_images[size_t(i)]->FitToPicture();
+            heights[i] = m_images[size_t(i)]->height();
+        }
+    }
+    const ExamLogic::ChoiceLayout layout =
+        ExamLogic::LayoutChoice(!titlePicture.isEmpty(), m_titleImage->height(), shown, heights);
+    if (layout.TitlePictureTop >= 0) {
+        m_titleImage->move(0, layout.TitlePictureTop);
+        m_titleImage->show();
+    }
+    m_titleLine->setGeometry(0, layout.TitleLineTop, width, 3);
+    m_titleLine->show();
+    m_titleLine->raise();
+    for (int i = 0; i < layout.BoxCount; ++i) {
+        TOptionBox* box = m_boxes[size_t(i)];
+        box->setGeometry(0, layout.BoxTop[i], 838, 40);
+        box->setText(ExamLogic::OptionCaption(question.Type, i, options.at(i)));
+        box->show();
+        if (layout.PictureTop[i] >= 0) {
+            m_images[size_t(i)]->move(0, layout.PictureTop[i]);
+            m_images[size_t(i)]->show();
+            m_lines[size_t(i)]->setGeometry(0, layout.LineTop[i], width, 3);
+            m_lines[size_t(i)]->show();
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (question.StoredAnswer.contains(QLatin1Char(char('A' + i))))
+            m_boxes[size_t(i)]->setChecked(true);
+        // In review the stored answer is shown and cannot be changed.
+        m_boxes[size_t(i)]->setEnabled(!review);
+    }
+
+    int bottom = qMax(layout.Bottom, m_title->geometry().bottom());
+    if (review) {
+        const bool answered = question.StoredStatus == 1;
+        const bool right = answered && question.StoredScore >= question.Score;
+        m_review->setText(ExamLogic::ReviewLine(question.CorrectAnswer, question.StoredAnswer, answered, right));
+        m_review->setStyleSheet(right ? QStringLiteral("color: #24853e;") : QStringLiteral("color: #d81e06;"));
+        m_review->setProperty("right", right);
+        m_review->show();
+        m_review->setGeometry(0, bottom + 10, width, 30);
+        bottom = m_review->geometry().bottom();
+    } else {
+        m_review->hide();
+    }
+    resize(width, bottom + 10);
+}
+
+QString TChoicePage::Ticked() const
+{
+    bool ticked[6];
+    for (int i = 0; i < 6; ++i)
+        ticked[i] = m_boxes[size_t(i)]->isChecked();
+    return ExamLogic::UserAnswer(ticked);
+}
+
+bool TChoicePage::TickOption(int index)
+{
+    if (index < 0 || index >= 6)
+        return false;
+    TOptionBox* box = m_boxes[size_t(index)];
+    if (!box->isEnabled() || !box->isVisibleTo(window()))
+        return false;
+    if (box->RadioMode())
+        box->setChecked(true);
+    else
+        box->setChecked(!box->isChecked());
+    return true;
+}
+
+void TChoicePage::HideReview()
+{
+    m_review->hide();
+}
+
+void TChoicePage::Relayout(int width)
+{
+    // Layout only: it runs whenever the scroll box changes size.
+    m_title->resize(width, qMax(20, m_title->heightForWidth(width)));
+    m_titleLine->resize(width, 3);
+    for (QFrame* line : m_lines)
+        line->resize(width, 3);
+    m_review->resize(width, m_review->height());
+    resize(width, height());
+}

@@ -1,0 +1,225 @@
+#include "ExamSession.h"
+
+#include "Clock.h"
+#include "ExamLogic.h"
+#include "OfficeQuestion.h"
+#include "UnDm.h"
+
+namespace {
+
+int userId()
+{
+    return Dm ? Dm->UserID : -1;
+}
+
+int subjectId()
+{
+    return Dm ? Dm->SubjectID : -1;
+}
+
+} // namespace
+
+bool TExamSession::readSheet(QString* error)
+{
+    m_sheet.Clear();
+    if (ExamStore::ReadSheet(m_examId, &m_sheet, error))
+        return true;
+    m_sheet.Clear();
+    return false;
+}
+
+bool TExamSession::Start(int paperId, QString* error)
+{
+    m_sheet.Clear();
+    m_question = TExamQuestion();
+    m_review = false;
+    m_paperId = paperId;
+    m_examId = 0;
+    if (!ExamStore::CreateExam(paperId, userId(), &m_examId, error))
+        return false;
+    // The time used counts from the creation of the exam, whether or not the
+    // paper header can be read.
+    m_usedBefore = 0;
+    m_openedAt = Clock::Now();
+    return readSheet(error);
+}
+
+bool TExamSession::Open(int examId, QString* error)
+{
+    m_examId = examId;
+    m_question = TExamQuestion();
+    m_review = false;
+    int used = 0;
+    if (!ExamStore::ReadUsedSeconds(examId, userId(), &used, error) || !readSheet(error)) {
+        m_sheet.Clear();
+        m_examId = 0;
+        return false;
+    }
+    m_usedBefore = used;
+    return true;
+}
+
+bool TExamSession::ReadPaperHeader(TPaperHeader* header, QString* error) const
+{
+    return ExamStore::ReadPaperHeader(m_paperId, header, error);
+}
+
+bool TExamSession::LoadQuestion(int index, QString* error)
+{
+    if (index < 0 || index >= m_sheet.Count())
+        return false;
+    TExamQuestion row;
+    if (!ExamStore::ReadQuestion(m_examId, m_sheet.Item(index).AnswerID, &row, error))
+        return false;
+    m_question = row;
+    m_sheet.SetCurrent(index, row.QuestionID, row.Type, row.Mark, row.StoredAnswer);
+    // A failed collect test shows the question as not collected.
+    m_collected = false;
+    QString ignored;
+    ExamStore::ReadCollected(subjectId(), row.QuestionID, userId(), &m_collected, &ignored);
+    return true;
+}
+
+bool TExamSession::SaveChoice(const QString& answer, double* score, QString* error)
+{
+    const double points = ExamLogic::Score(answer, m_question.CorrectAnswer, m_question.Score);
+    if (score)
+        *score = points;
+    const int status = answer.isEmpty() ? 0 : 1;
+    if (!ExamStore::StoreAnswer(m_question.AnswerID, points, status, m_sheet.PendingMark(), answer, error)) {
+        m_sheet.StoreFailed();
+        return false;
+    }
+    m_sheet.Stored(status, answer);
+    return true;
+}
+
+bool TExamSession::SaveMark(QString* error)
+{
+    const int current = m_sheet.Current();
+    if (current < 0 || m_sheet.PendingMark() == m_sheet.Item(current).Mark)
+        return true;
+    if (!ExamStore::StoreMark(m_question.AnswerID, m_sheet.PendingMark(), error)) {
+        m_sheet.StoreFailed();
+        return false;
+    }
+    m_sheet.MarkStored();
+    return true;
+}
+
+bool TExamSession::SaveOfficeScore(double got, bool answered, QString* error)
+{
+    const int current = m_sheet.Current();
+    if (current < 0)
+        return false;
+    const int status = answered ? 1 : 0;
+    const QString kept = m_sheet.Item(current).UserAnswer;
+    if (!ExamStore::StoreAnswer(m_question.AnswerID, got, status, m_sheet.PendingMark(), kept, error)) {
+        m_sheet.StoreFailed();
+        return false;
+    }
+    m_sheet.Stored(status, kept);
+    return true;
+}
+
+bool TExamSession::SetCollected(bool collected, QString* error)
+{
+    if (!ExamStore::SetCollected(subjectId(), m_question.QuestionID, userId(), collected, error))
+        return false;
+    m_collected = collected;
+    return true;
+}
+
+void TExamSession::StartClock(int usedSeconds, int limitSeconds)
+{
+    m_usedBefore = qMax(0, usedSeconds);
+    m_limitSeconds = qMax(0, limitSeconds);
+    m_openedAt = Clock::Now();
+    // Without a limit the clock counts up from the time used: its "end" lies
+    // that far in the past, and the clock text is the distance to it.
+    m_endTime = m_openedAt.addSecs(qint64(m_limitSeconds > 0 ? m_limitSeconds - m_usedBefore : -m_usedBefore));
+}
+
+int TExamSession::UsedSeconds() const
+{
+    if (!m_openedAt.isValid())
+        return m_usedBefore;
+    return m_usedBefore + int(qMax<qint64>(0, m_openedAt.secsTo(Clock::Now())));
+}
+
+bool TExamSession::StoreUsedSeconds(QString* error)
+{
+    if (m_review || m_examId <= 0 || !m_openedAt.isValid())
+        return true;
+    return ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error);
+}
+
+bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error)
+{
+    QVector<TReviewRow> rows;
+    if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
+        return false;
+    for (const TReviewRow& row : std::as_const(rows)) {
+        if (row.Type != 4)
+            continue;
+        const int index = m_sheet.IndexOfAnswer(row.AnswerID);
+        if (index < 0) {
+            if (error)
+                *error = QStringLiteral("答题卡中没有答案 %1").arg(row.AnswerID);
+            return false;
+        }
+        bool checked = false, answered = false;
+        OfficeCheck::CheckReport report;
+        if (!OfficeQuestion::CheckForSubmission(row.QuestionID, row.Score, &checked, &report, &answered, error))
+            return false;
+        if (!checked)
+            continue;
+        const int status = answered ? 1 : 0;
+        const TSheetItem& item = m_sheet.Item(index);
+        if (!ExamStore::StoreAnswer(item.AnswerID, report.got, status, item.Mark, item.UserAnswer, error)) {
+            tally->StoreFailed = true;
+            return false;
+        }
+        m_sheet.Item(index).Status = status;
+        ++tally->Checked;
+        tally->Got += report.got;
+        tally->Score += row.Score;
+    }
+    return true;
+}
+
+bool TExamSession::Submit(const OfficeTally& office, TExamResult* result, QString* error)
+{
+    // The time used goes onto the exam record first; the procedure then
+    // completes the exam in one transaction and reads its result.
+    if (!ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error) || !ExamStore::Submit(m_examId, result, error))
+        return false;
+    result->OfficeChecked = office.Checked;
+    result->OfficeGot = office.Got;
+    result->OfficeScore = office.Score;
+    for (int i = 0; i < m_sheet.Count(); ++i) {
+        m_sheet.Item(i).Complete = 1;
+        m_sheet.Item(i).Judge = 1;
+    }
+    m_usedBefore = result->UsedSeconds;
+    return true;
+}
+
+bool TExamSession::EnterReview(QString* error)
+{
+    m_review = true;
+    QVector<TReviewRow> rows;
+    if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
+        return false;
+    for (const TReviewRow& row : std::as_const(rows)) {
+        const int i = m_sheet.IndexOfAnswer(row.AnswerID);
+        if (i < 0)
+            continue;
+        TSheetItem& item = m_sheet.Item(i);
+        item.QuestionID = row.QuestionID;
+        item.QuestionType = row.Type;
+        item.UserScore = row.UserScore;
+        item.Score = row.Score;
+    }
+    return true;
+}

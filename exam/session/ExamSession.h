@@ -1,0 +1,89 @@
+#pragma once
+// One exam as the exam window works it, without widgets: the exam and its
+// paper, the answer sheet, the question on screen, the clock's seconds, and
+// every store, submission and review. The window reads its controls into
+// these calls and shows what they return; each call returns false with the
+// reason when the bank refused it, and the sheet then keeps what the bank holds.
+
+#include "AnswerSheet.h"
+#include "ExamResult.h"
+#include "ExamStore.h"
+
+#include <QDateTime>
+#include <QString>
+
+class TExamSession
+{
+public:
+    // A new exam of the paper for the logged-in user, its sheet read. False
+    // when the exam could not be created or its sheet not read.
+    bool Start(int paperId, QString* error);
+    // An exam that exists already, as stored: its sheet and the seconds used.
+    // False (and an empty sheet) when it is not the logged-in user's.
+    bool Open(int examId, QString* error);
+    bool ReadPaperHeader(TPaperHeader* header, QString* error) const;
+
+    int ExamID() const { return m_examId; }
+    int PaperID() const { return m_paperId; }
+    TAnswerSheet& Sheet() { return m_sheet; }
+    const TAnswerSheet& Sheet() const { return m_sheet; }
+    // The question on screen (AnswerID 0 before the first one loads).
+    const TExamQuestion& Question() const { return m_question; }
+    bool Collected() const { return m_collected; }
+    // A submitted exam: nothing is written any more.
+    bool Review() const { return m_review; }
+
+    // Loads the question of a sheet item; the question on screen stays when
+    // its row cannot be read.
+    bool LoadQuestion(int index, QString* error);
+
+    // Judges and stores the answer of the choice question on screen with the
+    // pending mark. *score receives the points it earned.
+    bool SaveChoice(const QString& answer, double* score, QString* error);
+    // Stores the pending mark of the Office question on screen when it changed.
+    bool SaveMark(QString* error);
+    // Stores the automatic score of the Office question on screen.
+    bool SaveOfficeScore(double got, bool answered, QString* error);
+    bool SetCollected(bool collected, QString* error);
+
+    // The clock: seconds used before this opening, and the limit (0: none).
+    void StartClock(int usedSeconds, int limitSeconds);
+    int UsedBefore() const { return m_usedBefore; }
+    int LimitSeconds() const { return m_limitSeconds; }
+    bool ClockRunning() const { return m_openedAt.isValid(); }
+    // Seconds spent on the exam so far, earlier openings included.
+    int UsedSeconds() const;
+    // The moment the limit is reached; without a limit the clock counts up
+    // and this lies the time used in the past.
+    QDateTime EndTime() const { return m_endTime; }
+    bool StoreUsedSeconds(QString* error);
+
+    // Checks every Office question with check points and stores its score.
+    struct OfficeTally
+    {
+        int Checked = 0;
+        double Got = 0.0;
+        double Score = 0.0;
+        bool StoreFailed = false; // false: what failed was reading the rows or the points
+    };
+    bool CheckOfficeQuestions(OfficeTally* tally, QString* error);
+    // Stores the time used and completes the exam; the result with the Office
+    // tally. The exam is in review afterwards.
+    bool Submit(const OfficeTally& office, TExamResult* result, QString* error);
+    // Switches to review and reads each row's type and scores for its icon.
+    bool EnterReview(QString* error);
+
+private:
+    bool readSheet(QString* error);
+
+    int m_examId = 0;
+    int m_paperId = 0;
+    TAnswerSheet m_sheet;
+    TExamQuestion m_question;
+    bool m_collected = false;
+    bool m_review = false;
+    int m_limitSeconds = 0;
+    int m_usedBefore = 0;
+    QDateTime m_openedAt;
+    QDateTime m_endTime;
+};

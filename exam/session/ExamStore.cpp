@@ -1,0 +1,181 @@
+#include "ExamStore.h"
+
+#include "DbQuery.h"
+#include "SqlText.h"
+#include "UnDm.h"
+
+using namespace SqlText;
+
+namespace {
+
+bool open(const Statement& statement, TQuery& q, QString* error)
+{
+    if (!Dm)
+        return false;
+    return Dm->OpenQuery(q, statement, error);
+}
+
+bool exec(const Statement& statement, QString* error)
+{
+    TQuery q;
+    return Dm && Dm->ExecQuery(q, statement, error);
+}
+
+bool oneRow(const TQuery& q, QString* error)
+{
+    if (q.RecordCount() == 1)
+        return true;
+    if (error)
+        *error = QStringLiteral("应有 1 行，实有 %1 行").arg(q.RecordCount());
+    return false;
+}
+
+QStringList split(const QString& text)
+{
+    QStringList list;
+    TDm::SplitText(text, QStringLiteral("|"), list);
+    return list;
+}
+
+} // namespace
+
+namespace ExamStore {
+
+bool CreateExam(int paperId, int userId, int* examId, QString* error)
+{
+    TQuery q;
+    if (!open(Build(SqlText::CreateExam, {{u"PaperID", paperId}, {u"UserID", userId}}), q, error))
+        return false;
+    *examId = q.RecordCount() == 1 ? q.AsInteger(QStringLiteral("F_EXAM_ID")) : 0;
+    return true;
+}
+
+bool ReadSheet(int examId, TAnswerSheet* sheet, QString* error)
+{
+    TQuery q;
+    if (!open(Build(SqlText::AnswerSheet, {{u"ExamID", examId}}), q, error))
+        return false;
+    for (q.First(); !q.Eof(); q.Next()) {
+        sheet->AppendStored(q.AsInteger(QStringLiteral("F_ANSWER_ID")), q.AsString(QStringLiteral("F_ANSWER_STATUS")),
+                            q.AsString(QStringLiteral("F_MARK_STATUS")), q.AsInteger(QStringLiteral("F_JUGE_FLAG")),
+                            q.AsInteger(QStringLiteral("F_COMPLETE_FLAG")));
+    }
+    return true;
+}
+
+bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error)
+{
+    TQuery q;
+    if (!open(Build(PaperHeader, {{u"PaperID", paperId}}), q, error) || !oneRow(q, error))
+        return false;
+    header->Name = q.AsString(QStringLiteral("F_PAPER_NAME"));
+    header->ScoreText = q.AsString(QStringLiteral("F_PAPER_SCORE"));
+    header->PassText = q.AsString(QStringLiteral("F_PASS_SCORE"));
+    header->MinutesText = q.AsString(QStringLiteral("F_EXAM_TIME"));
+    header->Minutes = q.AsInteger(QStringLiteral("F_EXAM_TIME"));
+    return true;
+}
+
+bool ReadUsedSeconds(int examId, int userId, int* seconds, QString* error)
+{
+    TQuery q;
+    if (!open(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", userId}}), q, error) || !oneRow(q, error))
+        return false;
+    *seconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    return true;
+}
+
+bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error)
+{
+    TQuery q;
+    if (!open(Build(AnswerRow, {{u"ExamID", examId}, {u"AnswerID", answerId}}), q, error) || !oneRow(q, error))
+        return false;
+    TExamQuestion& r = *question;
+    r = TExamQuestion();
+    r.AnswerID = answerId;
+    r.QuestionID = q.AsInteger(QStringLiteral("F_QUESTION_ID"));
+    r.Type = q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"));
+    r.Title = q.AsString(QStringLiteral("F_QUESTION_TITLE"));
+    r.TitlePicture = q.AsString(QStringLiteral("F_QUESTION_TIMG"));
+    r.Options = split(q.AsString(QStringLiteral("F_OPTION")));
+    r.OptionPictures = split(q.AsString(QStringLiteral("F_OPTION_IMG")));
+    r.CorrectAnswer = q.AsString(QStringLiteral("F_ANSWER"));
+    r.Score = q.AsFloat(QStringLiteral("F_SCORE"));
+    r.ScoreText = q.AsString(QStringLiteral("F_SCORE"));
+    r.StoredAnswer = q.AsString(QStringLiteral("F_USER_ANSWER"));
+    r.StoredStatus = q.AsInteger(QStringLiteral("F_ANSWER_STATUS"));
+    r.StoredScore = q.AsFloat(QStringLiteral("F_USER_SCORE"));
+    r.Mark = q.AsInteger(QStringLiteral("F_MARK_STATUS"));
+    r.Page = q.AsString(QStringLiteral("F_QUESTION_HTML"));
+    r.TaskFiles = q.AsString(QStringLiteral("F_QUESTION_FILE"));
+    return true;
+}
+
+bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error)
+{
+    return exec(Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
+                                     {u"AnswerID", answerId}}),
+                error);
+}
+
+bool StoreMark(int answerId, int mark, QString* error)
+{
+    return exec(Build(UpdateMark, {{u"Mark", mark}, {u"AnswerID", answerId}}), error);
+}
+
+bool StoreUsedSeconds(int examId, int seconds, QString* error)
+{
+    return exec(Build(SqlText::StoreUsedSeconds, {{u"Seconds", seconds}, {u"ExamID", examId}}), error);
+}
+
+bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error)
+{
+    TQuery q;
+    if (!open(Build(CollectTest, {{u"SubjectID", subjectId}, {u"QuestionID", questionId}, {u"UserID", userId}}), q, error))
+        return false;
+    *collected = q.RecordCount() >= 1;
+    return true;
+}
+
+bool SetCollected(int subjectId, int questionId, int userId, bool collected, QString* error)
+{
+    const Slots triple = {{u"SubjectID", subjectId}, {u"QuestionID", questionId}, {u"UserID", userId}};
+    return exec(Build(collected ? CollectInsert : CollectDelete, triple), error);
+}
+
+bool ReadReviewRows(int examId, QVector<TReviewRow>* rows, QString* error)
+{
+    TQuery q;
+    if (!open(Build(ReviewSheet, {{u"ExamID", examId}}), q, error))
+        return false;
+    rows->clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        rows->append(TReviewRow{q.AsInteger(QStringLiteral("F_ANSWER_ID")), q.AsInteger(QStringLiteral("F_QUESTION_ID")),
+                                q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID")), q.AsFloat(QStringLiteral("F_USER_SCORE")),
+                                q.AsFloat(QStringLiteral("F_SCORE"))});
+    }
+    return true;
+}
+
+bool Submit(int examId, TExamResult* result, QString* error)
+{
+    TQuery q;
+    if (!open(Build(SubmitExam, {{u"ExamID", examId}}), q, error) || !oneRow(q, error))
+        return false;
+    TExamResult& r = *result;
+    r = TExamResult();
+    r.TotalScore = q.AsFloat(QStringLiteral("F_TOTAL_SCORE"));
+    r.PaperScore = q.AsFloat(QStringLiteral("F_PAPER_SCORE"));
+    if (!q.AsString(QStringLiteral("F_PASS_SCORE")).isEmpty())
+        r.PassScore = q.AsFloat(QStringLiteral("F_PASS_SCORE"));
+    r.QuestionCount = q.AsInteger(QStringLiteral("F_QUESTION_COUNT"));
+    r.Answered = q.AsInteger(QStringLiteral("F_ANSWERED"));
+    r.Right = q.AsInteger(QStringLiteral("F_RIGHT"));
+    r.Wrong = q.AsInteger(QStringLiteral("F_WRONG"));
+    r.Unanswered = q.AsInteger(QStringLiteral("F_UNANSWERED"));
+    r.Office = q.AsInteger(QStringLiteral("F_OFFICE"));
+    r.UsedSeconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    return true;
+}
+
+} // namespace ExamStore

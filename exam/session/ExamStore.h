@@ -1,0 +1,76 @@
+#pragma once
+// The exam's rows in the bank: every statement of an exam and every column
+// it reads are named here and nowhere else, on both engines. Each call returns
+// false with the failure text; nothing is cached.
+
+#include "AnswerSheet.h"
+#include "ExamResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One answer row with its question, as an exam shows it.
+struct TExamQuestion
+{
+    int AnswerID = 0;
+    int QuestionID = 0;
+    int Type = 0; // 1 single, 2 multiple choice, 3 judgement, 4 Office operation
+    QString Title;
+    QString TitlePicture;
+    QStringList Options;        // F_OPTION split at "|"
+    QStringList OptionPictures; // F_OPTION_IMG split at "|"
+    QString CorrectAnswer;      // letters joined by "|"; the reference files of an Office question
+    double Score = 0.0;
+    QString ScoreText; // the score in its short form ("2", "1.5")
+    QString StoredAnswer;
+    int StoredStatus = 0;
+    double StoredScore = 0.0;
+    int Mark = 0;
+    QString Page;      // the task page of an Office question
+    QString TaskFiles; // its material files, "|"-separated remote names
+
+    bool IsChoice() const { return Type >= 1 && Type <= 3; }
+    bool IsOffice() const { return Type == 4; }
+};
+
+// The header of a paper.
+struct TPaperHeader
+{
+    QString Name;
+    QString ScoreText;
+    QString PassText;
+    QString MinutesText;
+    int Minutes = 0;
+};
+
+// What review and submission need of every answer row.
+struct TReviewRow
+{
+    int AnswerID = 0;
+    int QuestionID = 0;
+    int Type = 0;
+    double UserScore = 0.0;
+    double Score = 0.0;
+};
+
+namespace ExamStore {
+
+// A new exam of the paper for the user (P_CREATE_EXAM); *examId 0 when the
+// paper does not exist.
+bool CreateExam(int paperId, int userId, int* examId, QString* error);
+bool ReadSheet(int examId, TAnswerSheet* sheet, QString* error);
+bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error);
+// The seconds an exam of the user has used; false when it is not the user's.
+bool ReadUsedSeconds(int examId, int userId, int* seconds, QString* error);
+bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
+bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error);
+bool StoreMark(int answerId, int mark, QString* error);
+bool StoreUsedSeconds(int examId, int seconds, QString* error);
+bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error);
+bool SetCollected(int subjectId, int questionId, int userId, bool collected, QString* error);
+bool ReadReviewRows(int examId, QVector<TReviewRow>* rows, QString* error);
+// Completes the exam (P_SUBMIT_EXAM) and reads its result in the same call.
+bool Submit(int examId, TExamResult* result, QString* error);
+
+} // namespace ExamStore
