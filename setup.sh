@@ -66,6 +66,8 @@ case "$mode" in
     ;;
   test)
     build
+    # The benchmarks are built (not run) so that they cannot rot.
+    cmake --build build -j"$(nproc)" --target benchmarks
     headless
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
     sanitize

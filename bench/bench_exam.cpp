@@ -23,8 +23,10 @@ void BenchExam::buildStatement()
 {
     const QString answer = QStringLiteral("A|C|it's");
     QBENCHMARK {
-        const QString sql = SqlText::Build(SqlText::UpdateAnswer, {{u"Score", 1.5}, {u"Status", 1}, {u"Mark", 0},
-                                                                  {u"Answer", answer}, {u"AnswerID", 123456}});
+        // The typed statement, and the text SQL Server receives of it.
+        const SqlText::Statement st = SqlText::Build(SqlText::UpdateAnswer, {{u"Score", 1.5}, {u"Status", 1}, {u"Mark", 0},
+                                                                            {u"Answer", answer}, {u"AnswerID", 123456}});
+        const QString sql = st.Text(DbEngine::SqlServer);
         Q_UNUSED(sql)
     }
 }

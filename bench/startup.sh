@@ -20,29 +20,30 @@ openbox >/dev/null 2>&1 &
 sleep 1
 unset QT_QPA_PLATFORM
 
-# Milliseconds from start to the first new entry in the window manager's list.
+# Milliseconds from start to the first new entry in the window manager's
+# list. The spy's lines arrive as X property events through a pipe, so the
+# wait blocks on the event instead of polling (which would load a core).
 time_to_window() {
-  local spy=$work/spy.txt
-  : > "$spy"
-  xprop -root -spy _NET_CLIENT_LIST > "$spy" 2>/dev/null &
+  local fifo=$work/spy.fifo
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  xprop -root -spy _NET_CLIENT_LIST > "$fifo" 2>/dev/null &
   local spypid=$!
-  for _ in $(seq 100); do [ -s "$spy" ] && break; sleep 0.01; done
-  local before
-  before=$(wc -l < "$spy")
+  exec 3< "$fifo"
+  local line
+  read -r -t 5 line <&3 || true # the list as it is now
   local t0 t1
   t0=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   local pid=$!
-  while [ "$(wc -l < "$spy")" -le "$before" ]; do
-    sleep 0.002
-    if [ $(( ($(date +%s%N) - t0) / 1000000 )) -gt 20000 ]; then break; fi
-  done
+  read -r -t 20 line <&3 || true # the list with the new window
   t1=$(date +%s%N)
   sleep 0.3
   local rss
   rss=$(awk '/VmRSS/ {printf "%.0f", $2/1024}' /proc/$pid/status 2>/dev/null || echo 0)
   kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
   kill $spypid 2>/dev/null; wait $spypid 2>/dev/null || true
+  exec 3<&-
   echo "$(( (t1 - t0) / 1000000 )) $rss"
 }
 

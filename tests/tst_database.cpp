@@ -327,9 +327,9 @@ void TestDatabase::hostileStringsRoundTrip()
     QCOMPARE(q.AsString(QStringLiteral("F_USER_NAME")), stored);
     QVERIFY(dm.OpenQuery(q, Build(UserByTel, {{u"TelNo", value}})));
     QCOMPARE(q.RecordCount(), 1);
-    QVERIFY(dm.ExecQuery(q, Build(UpdatePassword, {{u"NewPwd", value + value.left(3)}, {u"TelNo", value}})));
+    QVERIFY(dm.ExecQuery(q, Build(UpdatePassword, {{u"NewPwd", QString(value + value.left(3))}, {u"TelNo", value}})));
     QVERIFY(dm.OpenQuery(q, Build(UserRowByTel, {{u"TelNo", value}})));
-    QCOMPARE(q.AsString(QStringLiteral("F_PASSWORD")), RepresentableText(value + value.left(3)));
+    QCOMPARE(q.AsString(QStringLiteral("F_PASSWORD")), RepresentableText(QString(value + value.left(3))));
     QVERIFY(dm.ExecQuery(q, Build(UserLogin, {{u"UserID", 7}, {u"LoginToken", value}})));
     QCOMPARE(bank.Scalar(QStringLiteral("SELECT F_LOGIN_TOKEN FROM T_LOGIN_RECORD")), stored);
     QVERIFY(dm.ExecQuery(q, Build(CorrectInsert, {{u"QuestionID", 1}, {u"Title", value}, {u"Info", value}, {u"UserID", 7}})));

@@ -107,7 +107,7 @@ TZipEntries SlidesParts()
 {
     const QByteArray ns = R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main")";
     QByteArray pres = R"(<?xml version="1.0" encoding="UTF-8"?><p:presentation )" + ns + R"(><p:sldIdLst><p:sldId id="256" r:id="rId3"/><p:sldId id="257" r:id="rId2"/></p:sldIdLst></p:presentation>)";
-    auto slide = [&](const QByteArray& title, const QByteArray& extra) {
+    auto slide = [&](const QByteArray& title, const QByteArray& extra) -> QByteArray {
         return R"(<?xml version="1.0" encoding="UTF-8"?><p:sld )" + ns + R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" xmlns:p14="http://schemas.microsoft.com/office/powerpoint/2010/main"><p:cSld><p:spTree>)"
                R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="标题 1"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang="zh-CN" sz="4000"><a:ea typeface="+mj-ea"/></a:rPr><a:t>)"
             + title + R"(</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld>)" + extra + "</p:sld>";

@@ -102,8 +102,9 @@ void TestOfficeUi::init()
     m_bank = std::make_unique<TBankFixture>(kBank);
     m_boxes = std::make_unique<TBoxRecorder>();
     m_server = std::make_unique<TFileServer>();
-    for (const QString& path : {QStringLiteral("word01/") + kWord, QStringLiteral("word01/answer/") + kWord,
-                                QStringLiteral("excel01/") + kExcel, QStringLiteral("excel01/answer/") + kExcel})
+    const QStringList paths = {QStringLiteral("word01/") + kWord, QStringLiteral("word01/answer/") + kWord,
+                               QStringLiteral("excel01/") + kExcel, QStringLiteral("excel01/answer/") + kExcel};
+    for (const QString& path : paths)
         m_server->Put(QStringLiteral("office/") + path, demoFile(path));
     Dm->UserID = 1;
     Dm->SubjectID = 11;
