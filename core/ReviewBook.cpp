@@ -204,6 +204,11 @@ void SortDue(QVector<State>* states, const QDate& day, int limit)
         states->resize(limit);
 }
 
+int CountDue(const QVector<State>& states, const QDate& day)
+{
+    return int(std::count_if(states.begin(), states.end(), [&](const State& s) { return s.InBook() && s.Due <= day; }));
+}
+
 bool Load(int userId, int subjectId, QString* error)
 {
     QVector<State> states;

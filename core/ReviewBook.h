@@ -63,6 +63,9 @@ double Recall(const State& state, const QDate& day);
 // the question number; at most limit states (all when limit < 0).
 void SortDue(QVector<State>* states, const QDate& day, int limit = -1);
 
+// How many of the states are due on the given day or earlier.
+int CountDue(const QVector<State>& states, const QDate& day);
+
 // ---- On the bank, through Dm ----
 
 // Reads the states of a user's subject into the kept copy.

@@ -12,12 +12,19 @@
 #include "TdsServer.h"
 #include "TestSupport.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
+#include "TestHooks.h"
+#include "browse/UnMain.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace SqlText;
 
@@ -174,6 +181,7 @@ private slots:
     void failedReviewKeepsAnswer();
     void rebuildFromAnswers();
     void upgradeAddsTheBook();
+    void mainWindowShowsTheBook();
 
 private:
     std::unique_ptr<TTdsServer> m_tds;
@@ -673,6 +681,72 @@ void TestReview::upgradeAddsTheBook()
     QVERIFY(q.FieldNames().contains(QStringLiteral("F_DUE_DATE")));
     QVERIFY(connection->Run(QStringLiteral("SELECT F_EXAM_ID FROM T_EXAM"), true, q, &error));
     QCOMPARE(q.RecordCount(), 1);
+}
+
+// Page 3 and the status line: the due count, the two columns (sortable by
+// what they mean, not by their text), and the practice button with nothing due.
+void TestReview::mainWindowShowsTheBook()
+{
+    TEngine e(false, nullptr);
+    TBoxRecorder boxes;
+    QStringList windows;
+    TestHooks::ModalWindow.Set([&windows](QDialog* dialog) {
+        windows << QString::fromLatin1(dialog->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    Dm->UserID = kUser;
+    Dm->UserTelNo = QStringLiteral("13800138000");
+    Settings::WriteSubject(kSubject, QStringLiteral("一级MS"), nullptr);
+    Clock::Set(dayAt(0));
+    const QString d = dateText(dayAt(0).date());
+    e.Exec(QStringLiteral("INSERT INTO T_QUESTION_REVIEW (F_USER_ID,F_SUBJECT_ID,F_QUESTION_ID,F_STABILITY,F_DIFFICULTY,F_LAST_REVIEW,"
+                          "F_DUE_DATE,F_REPS,F_LAPSES) VALUES (7,11,300,2,6,'%1','%2',3,1),(7,11,100,2.5,6,'%3','%4',2,1),"
+                          "(7,11,200,40,5,'%5',NULL,6,1)")
+               .arg(dateText(dayAt(-3).date()), d, d, dateText(dayAt(2).date()), dateText(dayAt(-10).date())));
+    e.Exec(QStringLiteral("INSERT INTO T_USER_COLLECT(F_COLLECT_ID,F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID) VALUES "
+                          "(1,11,1001,7),(2,11,300,7),(3,11,100,7),(4,11,200,7)"));
+    TFrmMain w;
+    auto* status = get<QLabel>(&w, "LBReviewDueStatus");
+    QCOMPARE(status->text(), QStringLiteral("今日待复习 1 题"));
+    w.btn3Click();
+    QCOMPARE(get<QLabel>(&w, "LBReviewDue")->text(), QStringLiteral("今日待复习 1 题"));
+    auto* lv3 = get<QTreeWidget>(&w, "Lv3");
+    QCOMPARE(lv3->topLevelItemCount(), 4);
+    const auto columnTexts = [lv3](int column) {
+        QStringList out;
+        for (int i = 0; i < lv3->topLevelItemCount(); ++i)
+            out << lv3->topLevelItem(i)->text(column);
+        return out;
+    };
+    const auto percent = [](double days, double s) { return QStringLiteral("%1%").arg(qRound(Fsrs::Retrievability(days, s) * 100)); };
+    QCOMPARE(columnTexts(4), (QStringList{QString(), QStringLiteral("今天"), dateText(dayAt(2).date()), QStringLiteral("已掌握")}));
+    QCOMPARE(columnTexts(5), (QStringList{QString(), percent(3, 2), QStringLiteral("100%"), percent(10, 40)}));
+    // By mastery: lowest first, the question without a state last.
+    lv3->sortByColumn(5, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(0), (QStringList{"2", "4", "3", "1"}));
+    lv3->sortByColumn(4, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(0), (QStringList{"2", "3", "4", "1"}));
+    lv3->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(0), (QStringList{"4", "3", "2", "1"}));
+
+    // The due question reviewed: nothing is due, the box names the next day.
+    Clock::Set(dayAt(0).addSecs(60));
+    QVERIFY(ReviewBook::RecordAnswer(kUser, 300, kSubject, Fsrs::Grade::Good));
+    boxes.Boxes.clear();
+    get<QPushButton>(&w, "BtnReviewPractice")->click();
+    QCOMPARE(boxes.Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
+                                           QStringLiteral("今天没有需要复习的试题！下次复习日期：") + dateText(dayAt(2).date()),
+                                           TBsDlg::Icon::Information}}));
+    QVERIFY(windows.isEmpty());
+    QCOMPARE(status->text(), QStringLiteral("今日待复习 0 题"));
+
+    // Two days on, the due one opens as a practice without time limit.
+    Clock::Set(dayAt(2));
+    get<QPushButton>(&w, "BtnReviewPractice")->click();
+    QCOMPARE(windows, QStringList{QStringLiteral("TFrmExam")});
+    QCOMPARE(e.Row(QStringLiteral("SELECT F_EXAM_KIND,F_QUESTION_COUNT FROM V_USER_EXAM"), {QStringLiteral("F_EXAM_KIND"), QStringLiteral("F_QUESTION_COUNT")}),
+             (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+    TestHooks::ModalWindow.Set({});
 }
 
 int main(int argc, char** argv)
