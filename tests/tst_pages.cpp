@@ -559,9 +559,9 @@ void TestPages::collectList()
     QCOMPARE(m_bank->Statements, (QStringList{"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID=11 AND F_USER_ID=1 ORDER BY F_COLLECT_ID",
                                               "SELECT * FROM T_QUESTION_REVIEW WHERE F_USER_ID=1 AND F_SUBJECT_ID=11"}));
     QCOMPARE(lv3->topLevelItemCount(), 3);
-    QCOMPARE(rowTexts(lv3, 0), (QStringList{"1", "判断题", "第三题", "专题一"}));
-    QCOMPARE(rowTexts(lv3, 1), (QStringList{"2", "多选题", longStem.left(59) + QStringLiteral("…"), "专题一"}));
-    QCOMPARE(rowTexts(lv3, 2), (QStringList{"3", "Office操作题", "操作题", "专题一"}));
+    QCOMPARE(rowTexts(lv3, 0), (QStringList{"1", "判断题", "第三题", "专题一", "", ""}));
+    QCOMPARE(rowTexts(lv3, 1), (QStringList{"2", "多选题", longStem.left(59) + QStringLiteral("…"), "专题一", "", ""}));
+    QCOMPARE(rowTexts(lv3, 2), (QStringList{"3", "Office操作题", "操作题", "专题一", "", ""}));
     QCOMPARE(lv3->topLevelItem(1)->toolTip(2), longStem);
     // Double-click: the question alone, read-only, with its explanation.
     int shown = 0;
