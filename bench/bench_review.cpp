@@ -11,14 +11,16 @@
 // Each learner meets 10 new questions a day on days 0..19 and misses about
 // half of them (seeing the explanation then); those once-missed questions
 // are what counts. Every evening on days 0..29 the learner practises:
-//  - wrong-answer practice as today: the questions whose latest answer was
-//    wrong, newest first, run again until none is left (a question leaves
-//    after one right answer);
-//  - the book with the same reviews: the due questions, lowest predicted
-//    recall first, run again while a question is due (a wrong answer brings
-//    it back the same day), never using more reviews by an evening than the
-//    wrong-answer practice had used by then;
-//  - the book as scheduled, without that cap.
+//  - with the book: the due questions, lowest predicted recall first, run
+//    again while a question is due (a wrong answer brings it back the same
+//    day);
+//  - with wrong-answer practice and the same number of reviews each evening
+//    as the book took: the questions whose latest answer was wrong, newest
+//    first, run again until none is left (a question leaves after one right
+//    answer); the evening's remaining reviews go to once-missed questions,
+//    either picked at random (practising papers again) or the least recently
+//    seen first (an even cycle, which no list of today's client offers);
+//  - with wrong-answer practice as today: the wrong list until it is empty.
 // Printed: the expected share of once-missed questions answered right on the
 // morning of day 30, and the reviews each schedule took (per learner).
 // Then the cost of the review update on an answer's store: the answer UPDATE
@@ -166,6 +168,8 @@ std::vector<Question> missedQuestions(const TModel& model, std::mt19937& rng)
 }
 
 enum class Schedule { Book, WrongPractice };
+// Where the wrong-answer practice spends reviews once its list is empty.
+enum class Extra { None, Random, Even };
 
 struct Outcome
 {
@@ -176,9 +180,10 @@ struct Outcome
 
 QDate dayOf(double t) { return QDate(2026, 3, 2).addDays(static_cast<int>(std::floor(t))); }
 
-// One learner under one schedule. cap: for the book, the reviews it may
-// have used by the end of each day (cumulative); empty for no cap.
-Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule schedule, const std::vector<long>& cap, unsigned seed)
+// One learner under one schedule. budget: the reviews of each evening for
+// the wrong-answer practice with extra reviews (empty: as today).
+Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule schedule, Extra extra,
+                 const std::vector<long>& budget, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -195,8 +200,9 @@ Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule 
     for (int day = 0; day < kDays; ++day) {
         double t = day + kEvening;
         if (schedule == Schedule::WrongPractice) {
+            long left = budget.empty() ? -1 : budget[size_t(day)];
             // The wrong list, newest mistakes first, run again until it is empty.
-            for (int run = 0; run < 5; ++run) {
+            for (int run = 0; run < 5 && left != 0; ++run) {
                 std::vector<Question*> wrong;
                 for (Question& q : questions) {
                     if (q.MissedAt < t && q.LatestWrong)
@@ -206,10 +212,31 @@ Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule 
                     break;
                 std::stable_sort(wrong.begin(), wrong.end(), [](const Question* a, const Question* b) { return a->LastAnswer > b->LastAnswer; });
                 for (Question* q : wrong) {
+                    if (left == 0)
+                        break;
                     answer(*q, t);
+                    left = left > 0 ? left - 1 : left;
                     t += 0.002;
                 }
                 t += 0.02;
+            }
+            // What the evening's budget leaves goes to the once-missed questions.
+            std::vector<Question*> seen;
+            for (Question& q : questions) {
+                if (q.MissedAt < t)
+                    seen.push_back(&q);
+            }
+            while (extra != Extra::None && left > 0 && !seen.empty()) {
+                Question* q = nullptr;
+                if (extra == Extra::Random) {
+                    std::uniform_int_distribution<size_t> pick(0, seen.size() - 1);
+                    q = seen[pick(rng)];
+                } else {
+                    q = *std::min_element(seen.begin(), seen.end(), [](const Question* a, const Question* b) { return a->LastAnswer < b->LastAnswer; });
+                }
+                answer(*q, t);
+                --left;
+                t += 0.002;
             }
             continue;
         }
@@ -224,18 +251,13 @@ Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule 
                 if (q.Book && q.Book->InBook() && q.Book->Due <= dayOf(t))
                     due.push_back(&q);
             }
+            if (due.empty())
+                break;
             std::stable_sort(due.begin(), due.end(), [&](const Question* a, const Question* b) {
                 return ReviewBook::Recall(*a->Book, dayOf(t)) < ReviewBook::Recall(*b->Book, dayOf(t));
             });
             if (due.size() > size_t(ReviewBook::PracticeSize))
                 due.resize(ReviewBook::PracticeSize);
-            if (!cap.empty()) {
-                const long left = std::max(0L, cap[size_t(day)] - out.Reviews);
-                if (due.size() > size_t(left))
-                    due.resize(size_t(left));
-            }
-            if (due.empty())
-                break;
             for (Question* q : due) {
                 const bool right = answer(*q, t);
                 q->Book = ReviewBook::Next(q->Book, 0, 0, right ? Fsrs::Grade::Good : Fsrs::Grade::Again, dayOf(t));
@@ -252,39 +274,37 @@ Outcome simulate(const TModel& model, std::vector<Question> questions, Schedule 
 
 void simulation()
 {
-    std::printf("once-missed questions answered right on day 30 (expected share), %d learners, new questions on days 0..%d\n",
+    std::printf("once-missed questions answered right on the morning of day 30 (expected share; reviews per learner),\n"
+                "%d learners, 10 new questions a day on days 0..%d\n",
                 kLearners, kNewDays - 1);
-    std::printf("%-10s %-7s %-30s %-30s %-26s\n", "memory", "missed", "wrong-answer practice", "book (FSRS-5), same reviews",
-                "book, as scheduled");
+    std::printf("%-10s %-6s | %-22s | %-24s | %-24s | %-22s\n", "memory", "missed", "book (FSRS-5)", "wrong list + random",
+                "wrong list + even", "wrong list as today");
     const THalfLife halfLife;
     const TActR actr;
     for (const TModel* model : {static_cast<const TModel*>(&halfLife), static_cast<const TModel*>(&actr)}) {
-        double wrong = 0, same = 0, free = 0;
-        long wrongReviews = 0, sameReviews = 0, freeReviews = 0, missed = 0;
+        Outcome sum[4];
+        long missed = 0;
         for (int learner = 0; learner < kLearners; ++learner) {
             std::mt19937 rng(1000 + learner);
             const std::vector<Question> questions = missedQuestions(*model, rng);
             missed += long(questions.size());
-            const Outcome w = simulate(*model, questions, Schedule::WrongPractice, {}, 7 + learner);
-            // The book may use, by each evening, what the wrong-answer practice used by then.
-            std::vector<long> cap(kDays, 0);
-            long sum = 0;
-            for (int d = 0; d < kDays; ++d)
-                cap[size_t(d)] = sum += w.PerDay[size_t(d)];
-            const Outcome s = simulate(*model, questions, Schedule::Book, cap, 7 + learner);
-            const Outcome f = simulate(*model, questions, Schedule::Book, {}, 7 + learner);
-            wrong += w.Share;
-            same += s.Share;
-            free += f.Share;
-            wrongReviews += w.Reviews;
-            sameReviews += s.Reviews;
-            freeReviews += f.Reviews;
+            const Outcome book = simulate(*model, questions, Schedule::Book, Extra::None, {}, 7 + learner);
+            // The same reviews each evening as the book took.
+            const Outcome random = simulate(*model, questions, Schedule::WrongPractice, Extra::Random, book.PerDay, 7 + learner);
+            const Outcome even = simulate(*model, questions, Schedule::WrongPractice, Extra::Even, book.PerDay, 7 + learner);
+            const Outcome today = simulate(*model, questions, Schedule::WrongPractice, Extra::None, {}, 7 + learner);
+            const Outcome* all[4] = {&book, &random, &even, &today};
+            for (int k = 0; k < 4; ++k) {
+                sum[k].Share += all[k]->Share;
+                sum[k].Reviews += all[k]->Reviews;
+            }
         }
-        const auto cell = [](double share, long reviews) {
-            return QStringLiteral("%1 % (%2 reviews)").arg(100.0 * share / kLearners, 0, 'f', 1).arg(double(reviews) / kLearners, 0, 'f', 0);
+        const auto cell = [](const Outcome& o) {
+            return QStringLiteral("%1 % (%2)").arg(100.0 * o.Share / kLearners, 0, 'f', 1).arg(double(o.Reviews) / kLearners, 0, 'f', 0);
         };
-        std::printf("%-10s %-7s %-30s %-30s %-26s\n", model->Name(), qPrintable(QString::number(double(missed) / kLearners, 'f', 0)),
-                    qPrintable(cell(wrong, wrongReviews)), qPrintable(cell(same, sameReviews)), qPrintable(cell(free, freeReviews)));
+        std::printf("%-10s %-6s | %-22s | %-24s | %-24s | %-22s\n", model->Name(),
+                    qPrintable(QString::number(double(missed) / kLearners, 'f', 0)), qPrintable(cell(sum[0])),
+                    qPrintable(cell(sum[1])), qPrintable(cell(sum[2])), qPrintable(cell(sum[3])));
     }
     std::fflush(stdout);
 }
