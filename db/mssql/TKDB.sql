@@ -509,8 +509,8 @@ BEGIN
   SELECT @ExamID AS F_EXAM_ID, (SELECT COUNT(*) FROM @Questions) AS F_QUESTION_COUNT;
 END;
 GO
--- The client reads and writes its own review states; nothing else of the
--- table is hidden from it, as the states are the user's own.
+-- The client keeps the review states itself (reads, updates, rebuilds them
+-- from the stored answers) and runs the new procedure.
 IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
 BEGIN
   GRANT SELECT, INSERT, UPDATE, DELETE ON T_QUESTION_REVIEW TO yq_client_role;
