@@ -283,6 +283,7 @@ void TFrmMain::SelectPage(int page)
     }
     setSubjectTitle();
     storeSubject();
+    updateReviewDue();
 }
 
 void TFrmMain::btnClick(int n)
