@@ -13,6 +13,8 @@ QString ExamName(int kind, const QString& paperName)
         return QStringLiteral("收藏练习");
     case WrongPractice:
         return QStringLiteral("错题练习");
+    case ReviewPractice:
+        return QStringLiteral("复习练习");
     default:
         return paperName;
     }

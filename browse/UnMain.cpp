@@ -7,6 +7,7 @@
 #include "Modal.h"
 #include "PageLogic.h"
 #include "ProgramFolder.h"
+#include "ReviewBook.h"
 #include "Settings.h"
 #include "ShippedPicture.h"
 #include "SqlText.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -41,6 +43,26 @@ QTreeWidgetItem* selectedRow(QTreeWidget* list)
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     return list->topLevelItemCount() == 0 || selected.isEmpty() ? nullptr : selected.first();
 }
+
+// A row of the collected questions: sorts by the key it keeps for a column
+// (a number), rows without one after those with one, else by text.
+class TSortItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    static constexpr int SortRole = Qt::UserRole + 8;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant a = data(column, SortRole);
+        const QVariant b = other.data(column, SortRole);
+        if (a.isValid() && b.isValid())
+            return a.toDouble() < b.toDouble();
+        if (a.isValid() != b.isValid())
+            return a.isValid();
+        return text(column) < other.text(column);
+    }
+};
 
 // The two paper pictures: a document with a pencil (topic papers) and a form
 // with a pencil (mock-exam papers), 32 × 32.
@@ -89,6 +111,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     LBUserTel->setObjectName(QStringLiteral("LBUserTel"));
     ui->statusbar->addWidget(CboxSkin);
     ui->statusbar->addWidget(LBUserTel, 1);
+    LBReviewDueStatus = new QLabel(this);
+    LBReviewDueStatus->setObjectName(QStringLiteral("LBReviewDueStatus"));
+    LBReviewDueStatus->hide();
+    ui->statusbar->addWidget(LBReviewDueStatus);
     ui->statusbar->addPermanentWidget(new QLabel(QStringLiteral("砚桥题库 · 全国计算机等级考试练习系统"), this));
     ui->statusbar->addPermanentWidget(new QLabel(QStringLiteral("版本号") + AppVersion, this));
 
@@ -123,6 +149,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(ui->Lv4, &QTreeWidget::customContextMenuRequested, this, &TFrmMain::Lv4ContextPopup);
     connect(ui->BtnCollectPractice, &QPushButton::clicked, this, &TFrmMain::BtnCollectPracticeClick);
     connect(ui->BtnWrongPractice, &QPushButton::clicked, this, &TFrmMain::BtnWrongPracticeClick);
+    connect(ui->BtnReviewPractice, &QPushButton::clicked, this, &TFrmMain::BtnReviewPracticeClick);
     connect(ui->BtnCancelCollect, &QPushButton::clicked, this, &TFrmMain::BtnCancelCollectClick);
     connect(ui->MnDeleteExam, &QAction::triggered, this, &TFrmMain::MnDeleteExamClick);
     ui->Lv1->setColumnWidth(0, 560);
@@ -130,6 +157,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->Lv3->setColumnWidth(0, 60);
     ui->Lv3->setColumnWidth(1, 100);
     ui->Lv3->setColumnWidth(2, 460);
+    // Sorted by the key each row keeps (numbers and days), not by its text.
+    ui->Lv3->setSortingEnabled(true);
+    ui->Lv3->sortByColumn(0, Qt::AscendingOrder);
     ui->Lv4->setColumnWidth(0, 60);
     ui->Lv4->setColumnWidth(1, 260);
     ui->Lv4->setColumnWidth(2, 140);
@@ -159,6 +189,7 @@ void TFrmMain::FormCreate()
     Settings::ReadSubject(&Dm->SubjectID, &Dm->SubjectName);
     setSubjectTitle();
     FillPaperList(1);
+    updateReviewDue();
     KeepInWorkArea(this);
     tmr1->start();
 }
@@ -252,6 +283,7 @@ void TFrmMain::SelectPage(int page)
     }
     setSubjectTitle();
     storeSubject();
+    updateReviewDue();
 }
 
 void TFrmMain::btnClick(int n)
@@ -269,6 +301,8 @@ void TFrmMain::BtnSubjectClick()
     setSubjectTitle();
     storeSubject();
     FillPaperList(CurrentPage());
+    if (CurrentPage() != 3)
+        updateReviewDue();
 }
 
 void TFrmMain::openPaper(QTreeWidget* list)
@@ -286,20 +320,66 @@ void TFrmMain::Lv2DblClick() { openPaper(ui->Lv2); }
 
 void TFrmMain::fillCollects()
 {
+    ui->Lv3->setSortingEnabled(false);
     ui->Lv3->clear();
     TQuery q;
-    if (!Dm->OpenQuery(q, SqlText::Build(SqlText::UserCollects, {{u"SubjectID", Dm->SubjectID}, {u"UserID", Dm->UserID}})))
+    if (!Dm->OpenQuery(q, SqlText::Build(SqlText::UserCollects, {{u"SubjectID", Dm->SubjectID}, {u"UserID", Dm->UserID}}))) {
+        ui->Lv3->setSortingEnabled(true);
         return;
+    }
+    // The review state of each collected question that is in the book (or was).
+    QHash<int, ReviewBook::State> states;
+    QVector<ReviewBook::State> read;
+    const bool haveStates = ReviewBook::States(Dm->UserID, Dm->SubjectID, &read);
+    for (const ReviewBook::State& state : std::as_const(read))
+        states.insert(state.QuestionID, state);
+    const QDate today = ReviewBook::Today();
     int n = 1;
     for (q.First(); !q.Eof(); q.Next(), ++n) {
-        auto* item = new QTreeWidgetItem(ui->Lv3);
+        auto* item = new TSortItem(ui->Lv3);
         const QString stem = q.AsString(QStringLiteral("F_QUESTION_TITLE"));
+        const int question = q.AsInteger(QStringLiteral("F_QUESTION_ID"));
         item->setText(0, QString::number(n));
+        item->setData(0, TSortItem::SortRole, n);
         item->setText(1, PageLogic::QuestionTypeText(q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"))));
         item->setText(2, PageLogic::OneLine(stem, kStemChars));
         item->setToolTip(2, stem);
         item->setText(3, q.AsString(QStringLiteral("F_PAPER_NAME")));
-        item->setData(0, QuestionIdRole, q.AsInteger(QStringLiteral("F_QUESTION_ID")));
+        item->setData(0, QuestionIdRole, question);
+        const auto state = states.constFind(question);
+        if (state == states.constEnd())
+            continue;
+        // Due days sort by day; questions that left the book after every due one.
+        if (state->InBook()) {
+            item->setText(4, state->Due <= today ? QStringLiteral("今天") : state->Due.toString(QStringLiteral("yyyy-MM-dd")));
+            item->setData(4, TSortItem::SortRole, double(std::max(state->Due, today).toJulianDay()));
+        } else {
+            item->setText(4, QStringLiteral("已掌握"));
+            item->setData(4, TSortItem::SortRole, 1e9);
+        }
+        const double recall = ReviewBook::Recall(*state, today);
+        item->setText(5, QStringLiteral("%1%").arg(qRound(recall * 100)));
+        item->setData(5, TSortItem::SortRole, recall);
+    }
+    ui->Lv3->setSortingEnabled(true);
+    if (haveStates)
+        showReviewDue(ReviewBook::CountDue(read, today));
+}
+
+void TFrmMain::updateReviewDue()
+{
+    int count = 0;
+    if (Dm->SubjectID == -1 || !ReviewBook::DueCount(Dm->UserID, Dm->SubjectID, &count))
+        count = -1;
+    showReviewDue(count);
+}
+
+void TFrmMain::showReviewDue(int count)
+{
+    const QString text = count < 0 ? QString() : QStringLiteral("今日待复习 %1 题").arg(count);
+    for (QLabel* label : {ui->LBReviewDue, LBReviewDueStatus}) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
     }
 }
 
@@ -382,8 +462,20 @@ void TFrmMain::startPractice(int kind)
 {
     TQuery q;
     const SqlText::Slots args = {{u"SubjectID", Dm->SubjectID}, {u"UserID", Dm->UserID}};
-    if (!Dm->OpenQuery(q, SqlText::Build(kind == PageLogic::CollectPractice ? SqlText::CreateCollectExam : SqlText::CreateWrongExam, args)))
+    const char16_t* procedure = kind == PageLogic::CollectPractice ? SqlText::CreateCollectExam
+                                : kind == PageLogic::ReviewPractice ? SqlText::CreateReviewExam
+                                                                    : SqlText::CreateWrongExam;
+    if (!Dm->OpenQuery(q, SqlText::Build(procedure, args)))
         return;
+    if (q.RecordCount() == 0 && kind == PageLogic::ReviewPractice) {
+        QDate next;
+        QString text = QStringLiteral("今天没有需要复习的试题！");
+        if (ReviewBook::NextDue(Dm->UserID, Dm->SubjectID, &next) && next.isValid())
+            text += QStringLiteral("下次复习日期：") + next.toString(QStringLiteral("yyyy-MM-dd"));
+        TBsDlg::Information(this, kInfoTitle, text);
+        updateReviewDue();
+        return;
+    }
     if (q.RecordCount() == 0) {
         TBsDlg::Information(this, kInfoTitle, kind == PageLogic::CollectPractice ? QStringLiteral("您还没有收藏的试题！")
                                                                                  : QStringLiteral("您还没有做错的试题！"));
@@ -395,10 +487,13 @@ void TFrmMain::startPractice(int kind)
              PageLogic::PracticeCaption(Dm->SubjectName, kind, q.AsInteger(QStringLiteral("F_QUESTION_COUNT"))),
              PageLogic::ExamName(kind, QString()), 0);
     FillPaperList(CurrentPage());
+    if (CurrentPage() != 3)
+        updateReviewDue();
 }
 
 void TFrmMain::BtnCollectPracticeClick() { startPractice(PageLogic::CollectPractice); }
 void TFrmMain::BtnWrongPracticeClick() { startPractice(PageLogic::WrongPractice); }
+void TFrmMain::BtnReviewPracticeClick() { startPractice(PageLogic::ReviewPractice); }
 
 void TFrmMain::BtnCancelCollectClick()
 {

@@ -50,6 +50,8 @@ public:
     void Lv3DblClick();
     void BtnCollectPracticeClick();
     void BtnWrongPracticeClick();
+    // The due questions of the wrong-answer book, lowest predicted recall first.
+    void BtnReviewPracticeClick();
     void BtnCancelCollectClick();
     // Page 4: the user's exams.
     void Lv4DblClick();
@@ -89,4 +91,8 @@ private:
     std::unique_ptr<Ui::FrmMain> ui;
     QComboBox* CboxSkin = nullptr;
     QLabel* LBUserTel = nullptr;
+    // "今日待复习 {n} 题" on the status line and on page 3; hidden without a subject.
+    QLabel* LBReviewDueStatus = nullptr;
+    void updateReviewDue();
+    void showReviewDue(int count);
 };

@@ -2,8 +2,9 @@
 
 #include "Clock.h"
 #include "DbQuery.h"
-#include "SqlText.h"
+#include "ReviewBook.h"
 #include "SafeText.h"
+#include "SqlText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -241,6 +242,68 @@ bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, 
     return true;
 }
 
+// A practice of the user's questions of the subject due today or earlier on
+// the program's clock, lowest predicted recall first, at most
+// ReviewBook::PracticeSize: one row (F_EXAM_ID, F_QUESTION_COUNT), or no exam
+// and no row when nothing is due.
+bool createReviewExam(QSqlDatabase& db, int subjectId, int userId, TQuery& query, bool* hasRows, QString* error)
+{
+    constexpr int kReviewPractice = 3;
+    const QDateTime now = Clock::Now();
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(error, tx.errorText());
+    QSqlQuery pick(db);
+    pick.prepare(QStringLiteral(
+        "SELECT r.F_QUESTION_ID,r.F_STABILITY,r.F_LAST_REVIEW,r.F_DUE_DATE FROM T_QUESTION_REVIEW r "
+        "JOIN T_QUESTION q ON q.F_QUESTION_ID=r.F_QUESTION_ID "
+        "WHERE r.F_USER_ID=? AND r.F_SUBJECT_ID=? AND r.F_DUE_DATE<=? AND q.F_QUESTION_TYPE_ID IN (1,2,3)"));
+    pick.addBindValue(userId);
+    pick.addBindValue(subjectId);
+    pick.addBindValue(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (!pick.exec())
+        return fail(error, sqlErrorText(pick.lastError()));
+    QVector<ReviewBook::State> due;
+    while (pick.next()) {
+        ReviewBook::State s;
+        s.QuestionID = pick.value(0).toInt();
+        s.SubjectID = subjectId;
+        s.Stability = pick.value(1).toDouble();
+        s.LastReview = ReviewBook::StoredDate(pick.value(2).toString());
+        s.Due = ReviewBook::StoredDate(pick.value(3).toString());
+        due << s;
+    }
+    pick.finish();
+    ReviewBook::SortDue(&due, now.date(), ReviewBook::PracticeSize);
+    QVector<QVector<QVariant>> rows;
+    if (!due.isEmpty()) {
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
+        ins.addBindValue(userId);
+        ins.addBindValue(Clock::StoredTime(now));
+        ins.addBindValue(kReviewPractice);
+        ins.addBindValue(subjectId);
+        if (!ins.exec())
+            return fail(error, sqlErrorText(ins.lastError()));
+        const qlonglong examId = ins.lastInsertId().toLongLong();
+        QSqlQuery answer(db);
+        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
+        for (int i = 0; i < due.size(); ++i) {
+            answer.bindValue(0, examId);
+            answer.bindValue(1, due.at(i).QuestionID);
+            answer.bindValue(2, i + 1);
+            if (!answer.exec())
+                return fail(error, sqlErrorText(answer.lastError()));
+        }
+        rows.append({QVariant(examId), QVariant(int(due.size()))});
+    }
+    if (!tx.commit())
+        return fail(error, tx.errorText());
+    query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
+    *hasRows = true;
+    return true;
+}
+
 // Removes an exam of the user with all its answer rows, or nothing.
 bool deleteExam(QSqlDatabase& db, int examId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
@@ -319,6 +382,11 @@ bool Call(QSqlDatabase& db, const QString& name, const std::vector<SqlText::Valu
             return fail(error, badArgs);
         return createPractice(db, is("P_CREATE_COLLECT_EXAM") ? CollectPractice : WrongPractice, args[0].Integer(),
                               args[1].Integer(), query, hasRows, error);
+    }
+    if (is("P_CREATE_REVIEW_EXAM")) {
+        if (!twoInts)
+            return fail(error, badArgs);
+        return createReviewExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error);
     }
     if (is("P_DELETE_EXAM"))
         return twoInts ? deleteExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error) : fail(error, badArgs);

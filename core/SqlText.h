@@ -61,6 +61,22 @@ inline constexpr char16_t CreateWrongExam[] = u"EXEC P_CREATE_WRONG_EXAM {Subjec
 inline constexpr char16_t VideoCourses[] = u"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_VIDEO_INDEX";
 // The check points of an Office operation question, in their order.
 inline constexpr char16_t QuestionChecks[] = u"SELECT * FROM T_QUESTION_CHECK WHERE F_QUESTION_ID={QuestionID} ORDER BY F_CHECK_ORDER,F_CHECK_ID";
+// The wrong-answer book: one review state per user, subject and question.
+// Dates are local calendar days as 'yyyy-MM-dd'; no due date: the question
+// has left the book.
+inline constexpr char16_t ReviewStates[] = u"SELECT * FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID}";
+inline constexpr char16_t ReviewInsert[] = u"INSERT INTO T_QUESTION_REVIEW(F_USER_ID,F_SUBJECT_ID,F_QUESTION_ID,F_STABILITY,F_DIFFICULTY,F_LAST_REVIEW,F_DUE_DATE,F_REPS,F_LAPSES) VALUES({UserID},{SubjectID},{QuestionID},{Stability:number},{Difficulty:number},'{LastReview}','{DueDate}',{Reps},{Lapses})";
+inline constexpr char16_t ReviewInsertLeave[] = u"INSERT INTO T_QUESTION_REVIEW(F_USER_ID,F_SUBJECT_ID,F_QUESTION_ID,F_STABILITY,F_DIFFICULTY,F_LAST_REVIEW,F_DUE_DATE,F_REPS,F_LAPSES) VALUES({UserID},{SubjectID},{QuestionID},{Stability:number},{Difficulty:number},'{LastReview}',NULL,{Reps},{Lapses})";
+inline constexpr char16_t ReviewUpdate[] = u"UPDATE T_QUESTION_REVIEW SET F_STABILITY={Stability:number},F_DIFFICULTY={Difficulty:number},F_LAST_REVIEW='{LastReview}',F_DUE_DATE='{DueDate}',F_REPS={Reps},F_LAPSES={Lapses} WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_QUESTION_ID={QuestionID}";
+inline constexpr char16_t ReviewUpdateLeave[] = u"UPDATE T_QUESTION_REVIEW SET F_STABILITY={Stability:number},F_DIFFICULTY={Difficulty:number},F_LAST_REVIEW='{LastReview}',F_DUE_DATE=NULL,F_REPS={Reps},F_LAPSES={Lapses} WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_QUESTION_ID={QuestionID}";
+inline constexpr char16_t ReviewDue[] = u"SELECT * FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_DUE_DATE<='{Today}'";
+inline constexpr char16_t ReviewDueCount[] = u"SELECT COUNT(*) AS F_DUE_COUNT FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_DUE_DATE<='{Today}'";
+inline constexpr char16_t ReviewNextDue[] = u"SELECT MIN(F_DUE_DATE) AS F_NEXT_DUE FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_DUE_DATE>'{Today}'";
+// The stored choice and judgement answers of a user in a subject, oldest
+// first, with the day of their exam: the history the book is rebuilt from.
+inline constexpr char16_t ReviewHistory[] = u"SELECT a.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,a.F_USER_ANSWER,q.F_ANSWER,e.F_START_TIME FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID JOIN T_QUESTION q ON q.F_QUESTION_ID=a.F_QUESTION_ID WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)={SubjectID} AND e.F_USER_ID={UserID} AND a.F_ANSWER_STATUS=1 AND q.F_QUESTION_TYPE_ID IN (1,2,3) ORDER BY e.F_EXAM_ID,a.F_ANSWER_ID";
+inline constexpr char16_t ReviewClear[] = u"DELETE FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID}";
+inline constexpr char16_t CreateReviewExam[] = u"EXEC P_CREATE_REVIEW_EXAM {SubjectID},{UserID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

@@ -317,8 +317,12 @@ void TestExam::movesStoreExactUpdates()
         "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=1.5,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='A|C' WHERE F_ANSWER_ID=2",
         "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=3",
     }));
-    // Per move: the update, the answer row and the favourite test, nothing more.
-    QCOMPARE(m_bank->Statements.size(), 9);
+    // Per move: the update, the answer row and the favourite test; the
+    // wrong-answer book adds at most one (its states read at the first
+    // answer, the one wrong answer recorded).
+    const qsizetype review = m_bank->Statements.filter(QStringLiteral("T_QUESTION_REVIEW")).size();
+    QCOMPARE(m_bank->Statements.size() - review, 9);
+    QCOMPARE(review, 2);
     QCOMPARE(icons(w.get()), (QVector<int>{1, 2, 1, 0}));
     // The stored answer is ticked again when the question comes back.
     QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
@@ -808,7 +812,7 @@ void TestExam::keysAnswerAsClicks()
         "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=1.5,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='A|C' WHERE F_ANSWER_ID=2",
         "UPDATE T_EXAM_ANSWER SET F_USER_SCORE=0,F_ANSWER_STATUS=1,F_MARK_STATUS=0,F_USER_ANSWER='B' WHERE F_ANSWER_ID=3",
     }));
-    QCOMPARE(m_bank->Statements.size(), 9);
+    QCOMPARE(m_bank->Statements.size() - m_bank->Statements.filter(QStringLiteral("T_QUESTION_REVIEW")).size(), 9);
     QCOMPARE(w->CurItemIndex(), 1);
     // A multiple-choice key toggles, as a click does.
     QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());

@@ -226,6 +226,7 @@ void TestMain::paperLists()
     w->btn5Click();
     QCOMPARE(get<QTabWidget>(w.get(), "PGMain")->currentIndex(), 4);
     QCOMPARE(m_bank->Statements, (QStringList{"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID=11 AND F_USER_ID=1 ORDER BY F_COLLECT_ID",
+                                              "SELECT * FROM T_QUESTION_REVIEW WHERE F_USER_ID=1 AND F_SUBJECT_ID=11",
                                               "SELECT * FROM V_USER_EXAM WHERE F_USER_ID=1 AND F_SUBJECT_ID=11 ORDER BY F_EXAM_ID DESC",
                                               "SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID=11 ORDER BY F_VIDEO_INDEX"}));
     QCOMPARE(get<QTreeWidget>(w.get(), "Lv3")->topLevelItemCount(), 0);

@@ -555,12 +555,13 @@ void TestPages::collectList()
                                 "(1,11,3,1),(2,11,2,1),(3,11,3,1),(4,12,5,1),(5,11,1,2),(6,11,99,1),(7,11,4,1)"));
     auto w = openMain(3);
     auto* lv3 = get<QTreeWidget>(w.get(), "Lv3");
-    QCOMPARE(headers(lv3), (QStringList{"序号", "题型", "试题", "所在试卷"}));
-    QCOMPARE(m_bank->Statements, QStringList{"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID=11 AND F_USER_ID=1 ORDER BY F_COLLECT_ID"});
+    QCOMPARE(headers(lv3), (QStringList{"序号", "题型", "试题", "所在试卷", "下次复习", "掌握度"}));
+    QCOMPARE(m_bank->Statements, (QStringList{"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID=11 AND F_USER_ID=1 ORDER BY F_COLLECT_ID",
+                                              "SELECT * FROM T_QUESTION_REVIEW WHERE F_USER_ID=1 AND F_SUBJECT_ID=11"}));
     QCOMPARE(lv3->topLevelItemCount(), 3);
-    QCOMPARE(rowTexts(lv3, 0), (QStringList{"1", "判断题", "第三题", "专题一"}));
-    QCOMPARE(rowTexts(lv3, 1), (QStringList{"2", "多选题", longStem.left(59) + QStringLiteral("…"), "专题一"}));
-    QCOMPARE(rowTexts(lv3, 2), (QStringList{"3", "Office操作题", "操作题", "专题一"}));
+    QCOMPARE(rowTexts(lv3, 0), (QStringList{"1", "判断题", "第三题", "专题一", "", ""}));
+    QCOMPARE(rowTexts(lv3, 1), (QStringList{"2", "多选题", longStem.left(59) + QStringLiteral("…"), "专题一", "", ""}));
+    QCOMPARE(rowTexts(lv3, 2), (QStringList{"3", "Office操作题", "操作题", "专题一", "", ""}));
     QCOMPARE(lv3->topLevelItem(1)->toolTip(2), longStem);
     // Double-click: the question alone, read-only, with its explanation.
     int shown = 0;
@@ -701,8 +702,9 @@ void TestPages::cancelCollect()
                                 "(1,11,3,1),(2,11,1,1),(3,11,3,1),(4,12,3,1)"));
     auto w = openMain(3);
     auto* lv3 = get<QTreeWidget>(w.get(), "Lv3");
+    const qsizetype sent = m_bank->Statements.size();
     w->BtnCancelCollectClick(); // nothing selected
-    QVERIFY(m_bank->Statements.size() == 1);
+    QCOMPARE(m_bank->Statements.size(), sent);
     lv3->setCurrentItem(lv3->topLevelItem(0));
     m_bank->Statements.clear();
     get<QPushButton>(w.get(), "BtnCancelCollect")->click();

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "ExamSession.h"
+#include "ReviewBook.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -38,6 +39,7 @@ private slots:
     void collectAndUncollect();
     void usedSecondsFollowTheClock();
     void submitAndReview();
+    void answersReachTheReviewBook();
 
 private:
     std::unique_ptr<TBankFixture> m_bank;
@@ -45,6 +47,7 @@ private:
 
 void TestSession::init()
 {
+    ReviewBook::Forget(); // states kept for another test's bank
     m_bank = std::make_unique<TBankFixture>(kBank);
     m_bank->Module->UserID = 7;
     m_bank->Module->SubjectID = 11;
@@ -256,6 +259,30 @@ void TestSession::submitAndReview()
     QVERIFY(again.Open(s.ExamID(), &error));
     QVERIFY(again.Sheet().Submitted());
     QCOMPARE(again.UsedBefore(), 60);
+}
+
+void TestSession::answersReachTheReviewBook()
+{
+    TExamSession s;
+    QString error;
+    QVERIFY(s.Start(5, &error));
+    QVERIFY(s.LoadQuestion(0, &error));
+    QVERIFY(s.SaveChoice(QStringLiteral("A"), nullptr, &error)); // wrong: into the book
+    const QString states = QStringLiteral("SELECT COUNT(*) FROM T_QUESTION_REVIEW WHERE F_USER_ID=7 AND F_SUBJECT_ID=11 AND F_QUESTION_ID=%1");
+    QCOMPARE(m_bank->Scalar(states.arg(301)), QStringLiteral("1"));
+    // A review update that fails never fails the answer.
+    QVERIFY(s.LoadQuestion(1, &error));
+    m_bank->FailWhenContains = QStringLiteral("T_QUESTION_REVIEW");
+    QVERIFY2(s.SaveChoice(QStringLiteral("B"), nullptr, &error), qPrintable(error));
+    QCOMPARE(s.Sheet().Item(1).UserAnswer, QStringLiteral("B"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=%1").arg(s.Question().AnswerID)),
+             QStringLiteral("B"));
+    QCOMPARE(m_bank->Scalar(states.arg(302)), QStringLiteral("0"));
+    // Storing the same answer again on leaving is no new review.
+    m_bank->FailWhenContains.clear();
+    const int sent = m_bank->Sent;
+    QVERIFY(s.SaveChoice(QStringLiteral("B"), nullptr, &error));
+    QCOMPARE(m_bank->Sent, sent + 1);
 }
 
 QTEST_MAIN(TestSession)

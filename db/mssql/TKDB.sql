@@ -449,3 +449,71 @@ END;
 GO
 GRANT SELECT ON T_QUESTION_CHECK TO yq_client_role;
 GO
+
+-- The wrong-answer book: one review state per user, subject and question
+-- (FSRS-5 memory: stability in days, difficulty 1..10), the day of the last
+-- review and the day it is due again (local calendar days); no due date once
+-- the question has left the book.
+IF OBJECT_ID(N'T_QUESTION_REVIEW', N'U') IS NULL
+BEGIN
+  CREATE TABLE T_QUESTION_REVIEW (
+    F_USER_ID     INT NOT NULL,
+    F_SUBJECT_ID  INT NOT NULL,
+    F_QUESTION_ID INT NOT NULL,
+    F_STABILITY   FLOAT NOT NULL,
+    F_DIFFICULTY  FLOAT NOT NULL,
+    F_LAST_REVIEW DATE NOT NULL,
+    F_DUE_DATE    DATE NULL,
+    F_REPS        INT NOT NULL DEFAULT 0,
+    F_LAPSES      INT NOT NULL DEFAULT 0,
+    CONSTRAINT PK_QUESTION_REVIEW PRIMARY KEY (F_USER_ID, F_SUBJECT_ID, F_QUESTION_ID)
+  );
+  CREATE INDEX IX_QUESTION_REVIEW_DUE ON T_QUESTION_REVIEW(F_USER_ID, F_SUBJECT_ID, F_DUE_DATE);
+END;
+GO
+
+-- A practice of the user's questions of the subject due today or earlier,
+-- lowest predicted recall first (the longest time since the last review
+-- against the stability), at most 50: one row (F_EXAM_ID, F_QUESTION_COUNT)
+-- for the new exam, or no row when nothing is due. Exam kind 3.
+IF OBJECT_ID(N'P_CREATE_REVIEW_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_CREATE_REVIEW_EXAM AS RETURN 0;');
+GO
+ALTER PROCEDURE P_CREATE_REVIEW_EXAM @SubjectID INT, @UserID INT AS
+BEGIN
+  SET NOCOUNT ON;
+  SET XACT_ABORT ON;
+  DECLARE @Today DATE = CAST(GETDATE() AS DATE);
+  DECLARE @Questions TABLE (F_ORDER INT NOT NULL, F_QUESTION_ID INT NOT NULL);
+  DECLARE @ExamID INT;
+  BEGIN TRANSACTION;
+  INSERT INTO @Questions (F_ORDER, F_QUESTION_ID)
+    SELECT TOP (50)
+      ROW_NUMBER() OVER (ORDER BY CAST(DATEDIFF(day, r.F_LAST_REVIEW, @Today) AS FLOAT) / r.F_STABILITY DESC,
+                                  r.F_DUE_DATE, r.F_QUESTION_ID),
+      r.F_QUESTION_ID
+    FROM T_QUESTION_REVIEW r JOIN T_QUESTION q ON q.F_QUESTION_ID = r.F_QUESTION_ID
+    WHERE r.F_USER_ID = @UserID AND r.F_SUBJECT_ID = @SubjectID AND r.F_DUE_DATE <= @Today
+      AND q.F_QUESTION_TYPE_ID IN (1, 2, 3)
+    ORDER BY CAST(DATEDIFF(day, r.F_LAST_REVIEW, @Today) AS FLOAT) / r.F_STABILITY DESC, r.F_DUE_DATE, r.F_QUESTION_ID;
+  IF NOT EXISTS (SELECT 1 FROM @Questions)
+  BEGIN
+    COMMIT TRANSACTION;
+    SELECT CAST(NULL AS INT) AS F_EXAM_ID, CAST(NULL AS INT) AS F_QUESTION_COUNT WHERE 1 = 0;
+    RETURN;
+  END;
+  INSERT INTO T_EXAM (F_PAPER_ID, F_USER_ID, F_EXAM_KIND, F_SUBJECT_ID) VALUES (0, @UserID, 3, @SubjectID);
+  SET @ExamID = SCOPE_IDENTITY();
+  INSERT INTO T_EXAM_ANSWER (F_EXAM_ID, F_QUESTION_ID, F_QUESTION_INDEX)
+    SELECT @ExamID, F_QUESTION_ID, F_ORDER FROM @Questions ORDER BY F_ORDER;
+  COMMIT TRANSACTION;
+  SELECT @ExamID AS F_EXAM_ID, (SELECT COUNT(*) FROM @Questions) AS F_QUESTION_COUNT;
+END;
+GO
+-- The client keeps the review states itself (reads, updates, rebuilds them
+-- from the stored answers) and runs the new procedure.
+IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
+BEGIN
+  GRANT SELECT, INSERT, UPDATE, DELETE ON T_QUESTION_REVIEW TO yq_client_role;
+  GRANT EXECUTE ON P_CREATE_REVIEW_EXAM TO yq_client_role;
+END;
+GO

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ExamLogic.h"
 #include "OfficeQuestion.h"
+#include "ReviewBook.h"
 #include "UnDm.h"
 
 namespace {
@@ -86,11 +87,19 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
     if (score)
         *score = points;
     const int status = answer.isEmpty() ? 0 : 1;
+    const QString previous = m_sheet.Current() >= 0 ? m_sheet.Item(m_sheet.Current()).UserAnswer : QString();
     if (!ExamStore::StoreAnswer(m_question.AnswerID, points, status, m_sheet.PendingMark(), answer, error)) {
         m_sheet.StoreFailed();
         return false;
     }
     m_sheet.Stored(status, answer);
+    // The wrong-answer book learns of every answer given; its failure never
+    // fails the answer, which matters more (the book can be rebuilt from the
+    // stored answers).
+    QString reviewError;
+    if (!ReviewBook::AnswerStored(userId(), subjectId(), m_question.QuestionID, m_question.Type, previous, answer,
+                                  m_question.CorrectAnswer, &reviewError))
+        qWarning("review state of question %d not updated: %s", m_question.QuestionID, qPrintable(reviewError));
     return true;
 }
 

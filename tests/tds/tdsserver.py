@@ -7,7 +7,7 @@ and sends results the way SQL Server does: some text columns VARCHAR in the
 Chinese_PRC collation (GBK bytes on the wire), the others NVARCHAR or
 NVARCHAR(MAX) (PLP chunks), integers as INTN, numbers as FLTN, pictures as
 VARBINARY(MAX). T-SQL is taken the way the embedded engine takes it: ISNULL
-outside literals, the two procedures written here.
+outside literals, the procedures written here.
 
 A second loopback port takes one JSON object per line and answers one:
   {"cmd": "drop"}                       close every client connection now
@@ -335,6 +335,10 @@ class Bank:
                 if values is None or len(values) != 1 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
                 tokens = self.submit_exam(values[0])
+            elif name.upper() == 'P_CREATE_REVIEW_EXAM':
+                if values is None or len(values) != 2 or not all(isinstance(v, int) for v in values):
+                    raise SqlError(8114, 'Error converting data type varchar to int.')
+                tokens = self.create_review_exam(*values)
             elif name.upper() == 'P_USERLOGIN':
                 if values is None or len(values) != 2 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
@@ -394,6 +398,29 @@ class Bank:
         rows = cur.fetchall()
         self.db.execute('COMMIT')
         return result_set(names, rows) + done(0xFF, DONE_MORE | DONE_COUNT, len(rows))
+
+    def create_review_exam(self, subject, user):
+        # As on the server (TKDB.sql): the questions due today or earlier on
+        # the server's day, longest since the last review against the
+        # stability first, at most 50; exam kind 3.
+        today = datetime.date.today().isoformat()
+        self.db.execute('BEGIN')
+        questions = [r[0] for r in self.db.execute(
+            'SELECT r.F_QUESTION_ID FROM T_QUESTION_REVIEW r JOIN T_QUESTION q ON q.F_QUESTION_ID=r.F_QUESTION_ID '
+            'WHERE r.F_USER_ID=? AND r.F_SUBJECT_ID=? AND r.F_DUE_DATE<=? AND q.F_QUESTION_TYPE_ID IN (1,2,3) '
+            'ORDER BY CAST(julianday(?) - julianday(r.F_LAST_REVIEW) AS REAL) / r.F_STABILITY DESC, '
+            'r.F_DUE_DATE, r.F_QUESTION_ID LIMIT 50', (user, subject, today, today))]
+        if not questions:
+            self.db.execute('COMMIT')
+            return result_set(['F_EXAM_ID', 'F_QUESTION_COUNT'], []) + done(0xFF, DONE_MORE | DONE_COUNT, 0)
+        cur = self.db.execute('INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,3,?)',
+                              (user, datetime.datetime.now().isoformat(timespec='seconds'), subject))
+        exam = cur.lastrowid
+        for index, question in enumerate(questions, 1):
+            self.db.execute('INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)',
+                            (exam, question, index))
+        self.db.execute('COMMIT')
+        return result_set(['F_EXAM_ID', 'F_QUESTION_COUNT'], [(exam, len(questions))]) + done(0xFF, DONE_MORE | DONE_COUNT, 1)
 
     def user_login(self, user, login_token):
         self.db.execute('INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)',
