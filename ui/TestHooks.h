@@ -2,10 +2,9 @@
 // Test hooks, all in one style and all in this header.
 //
 // A hook stands in for something a headless test cannot do: a person answering
-// a message box, a modal window's own event loop, the desktop's file manager.
-// Each hook is a THook in namespace TestHooks, empty in the program. The code
-// that would block on a person or hand work to the desktop asks the hook first
-// and does the real thing only while no hook is set. A test sets a hook with
+// a message box, a modal window's own event loop. Each hook is a THook in
+// namespace TestHooks, empty in the program. The code that would block on a
+// person asks the hook first and does the real thing only while no hook is set. A test sets a hook with
 // Set(function) and clears it with Set({}) in its cleanup (the fixtures that
 // set one, such as the message-box recorder, clear it when they go).
 //
