@@ -271,8 +271,11 @@ void TFrmExam::showOfficeQuestion()
         if (wb1)
             wb1->SetUrl(QUrl(RemoteUrl(Dm->FileBaseURL, q.Page), QUrl::TolerantMode));
     }
-    OfficeQuestion::Prepare(q, Dm->FileBaseURL);
+    QString backup;
+    OfficeQuestion::Prepare(q, ExamID(), Dm->FileBaseURL, &backup);
     showFlagButtons();
+    if (!backup.isEmpty())
+        TBsDlg::Information(this, kInfoTitle, QStringLiteral("上次练习的文件已移到 %1").arg(QDir::toNativeSeparators(backup)));
 }
 
 void TFrmExam::showFlagButtons()

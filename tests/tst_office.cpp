@@ -132,14 +132,34 @@ void TestOffice::secondVisitKeepsTheCandidatesWork()
     m_server->Put(QStringLiteral("ref/a.docx"), "NEW-REF");
     select(w.get(), 1);
     select(w.get(), 0);
+    // The same attempt finds its work as it left it.
+    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("EDITED"));
+    QVERIFY(m_boxes->Boxes.isEmpty());
     auto again = open(); // a new exam of the same paper
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 3);
     QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 3);
-    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("EDITED"));
+    // A new attempt starts from the material; the old work is in the backup.
+    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("TASK-A"));
+    const QVector<TBox> boxes = m_boxes->Take();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("上次练习的文件已移到 ") + QDir::toNativeSeparators(QStringLiteral("备份/"))),
+             qPrintable(boxes.first().Text));
+    const QString backup = boxes.first().Text.mid(QStringLiteral("上次练习的文件已移到 ").size());
+    QCOMPARE(ReadBytes(candidate + u'/' + QDir::fromNativeSeparators(backup) + QStringLiteral("/a.docx")), QByteArray("EDITED"));
     QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), QByteArray("TASK-A"));
     QCOMPARE(ReadBytes(TFrmExam::StandardAnswerFolder(401) + QStringLiteral("/a.docx")), QByteArray("LOCAL-REF"));
+    // Work in the new attempt, then back to the first: each finds its own files.
+    WriteBytes(candidate + QStringLiteral("/a.docx"), "SECOND");
+    select(again.get(), 1);
+    select(w.get(), 1);
+    select(w.get(), 0);
+    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("EDITED"));
+    m_boxes->Take(); // the second attempt's work went to the backup too
+    select(again.get(), 0);
+    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("SECOND"));
+    m_boxes->Take();
 }
 
 void TestOffice::deletedTaskFileFetchedAgain()

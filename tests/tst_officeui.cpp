@@ -77,6 +77,7 @@ private slots:
     void buttonsOnlyForOfficeQuestions();
     void reviewChecksWithoutStoring();
     void submissionScoresCheckedQuestions();
+    void submissionScoresOnlyThisAttempt();
     void restoreKeepsBackup();
     void restoreNotWanted();
     void restoreWithNothingToKeep();
@@ -356,6 +357,36 @@ void TestOfficeUi::submissionScoresCheckedQuestions()
                                      [](const QString& s) { return s.startsWith(QLatin1String("EXEC P_SUBMIT_EXAM")); });
     QVERIFY(update != m_bank->Statements.cend());
     QVERIFY(update < submit);
+}
+
+void TestOfficeUi::submissionScoresOnlyThisAttempt()
+{
+    // Right work done in one attempt, left unsubmitted.
+    auto first = open(0);
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    get<QListWidget>(first.get(), "Lv1")->setCurrentRow(1);
+    const int firstExam = first->ExamID();
+    first.reset();
+    // A new attempt starts from the material (the old work goes to the
+    // backup, and the page says so once) and earns nothing from the old work.
+    auto second = open(1);
+    m_boxes->Answers = {true};
+    second->BtnCompleteClick();
+    const QVector<TBox> boxes = m_boxes->Take();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.first().Text.startsWith(QStringLiteral("上次练习的文件已移到 ")));
+    const QString row = QStringLiteral("SELECT %1 FROM T_EXAM_ANSWER WHERE F_QUESTION_ID=501 AND F_EXAM_ID=%2");
+    QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("F_USER_SCORE")).arg(second->ExamID())).toDouble(), 0.0);
+    QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("IFNULL(F_ANSWER_STATUS,0)")).arg(second->ExamID())), QStringLiteral("0"));
+    QCOMPARE(m_shown.resultOffice, QStringLiteral("操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评"));
+    second.reset();
+    // The first attempt, continued and submitted, still scores its own work.
+    TFrmExam again;
+    QVERIFY(again.OpenExistingExam(firstExam, QStringLiteral("Office 专题"), QStringLiteral("Office 专题"), 45 * 60));
+    m_boxes->Answers = {true};
+    again.BtnCompleteClick();
+    QCOMPARE(m_boxes->Take().size(), 1);
+    QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("F_USER_SCORE")).arg(firstExam)).toDouble(), 20.0);
 }
 
 void TestOfficeUi::restoreKeepsBackup()

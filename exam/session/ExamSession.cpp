@@ -105,6 +105,10 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
 
 bool TExamSession::SaveMark(QString* error)
 {
+    // The attempt's Office work is kept whenever its question is left.
+    QString keepError;
+    if (m_question.IsOffice() && !OfficeQuestion::KeepAttempt(m_examId, m_question.QuestionID, &keepError))
+        qWarning("work on question %d not kept: %s", m_question.QuestionID, qPrintable(keepError));
     const int current = m_sheet.Current();
     if (current < 0 || m_sheet.PendingMark() == m_sheet.Item(current).Mark)
         return true;
@@ -179,7 +183,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error)
         }
         bool checked = false, answered = false;
         OfficeCheck::CheckReport report;
-        if (!OfficeQuestion::CheckForSubmission(row.QuestionID, row.Score, &checked, &report, &answered, error))
+        if (!OfficeQuestion::CheckForSubmission(m_examId, row.QuestionID, row.Score, &checked, &report, &answered, error))
             return false;
         if (!checked)
             continue;

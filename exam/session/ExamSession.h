@@ -40,7 +40,8 @@ public:
     // Judges and stores the answer of the choice question on screen with the
     // pending mark. *score receives the points it earned.
     bool SaveChoice(const QString& answer, double* score, QString* error);
-    // Stores the pending mark of the Office question on screen when it changed.
+    // Stores the pending mark of the Office question on screen when it changed,
+    // and keeps the candidate folder's files as this attempt's work.
     bool SaveMark(QString* error);
     // Stores the automatic score of the Office question on screen.
     bool SaveOfficeScore(double got, bool answered, QString* error);

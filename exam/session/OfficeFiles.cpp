@@ -50,7 +50,11 @@ bool RestoreMaterial(const QString& materialFolder, const QString& candidateFold
         }
     }
     QList<TMove> moves;
-    const QString backupName = QStringLiteral("备份/") + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    // A second backup within the same second gets a folder of its own.
+    const QString stamp = QStringLiteral("备份/") + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString backupName = stamp;
+    for (int n = 2; QFileInfo::exists(candidate.filePath(backupName)); ++n)
+        backupName = stamp + QStringLiteral("-%1").arg(n);
     const QString backupFolder = candidate.filePath(backupName);
     for (const QString& name : names) {
         const QString current = candidate.filePath(name);

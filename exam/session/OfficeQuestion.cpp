@@ -1,14 +1,20 @@
 #include "OfficeQuestion.h"
 
+#include "AtomicFile.h"
+#include "Clock.h"
 #include "ExamStore.h"
 #include "OfficeFiles.h"
 #include "ProgramFolder.h"
 #include "RemoteFiles.h"
 #include "UnDm.h"
 #include "officecheck/CheckPoints.h"
+#include "officecheck/OoxmlPackage.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -19,6 +25,49 @@ QStringList localNames(const QString& remoteNames)
     for (const QString& entry : std::as_const(entries))
         names << UrlFileName(entry);
     return names;
+}
+
+QString attemptsRoot()
+{
+    return ProgramFolder() + QStringLiteral("QFiles/Attempts");
+}
+
+QString ownerFile(int questionId)
+{
+    return attemptsRoot() + QStringLiteral("/%1.owner").arg(questionId);
+}
+
+bool setOwner(int questionId, int examId)
+{
+    return QDir().mkpath(attemptsRoot()) && WriteFileAtomically(ownerFile(questionId), QByteArray::number(examId));
+}
+
+// The candidate's files of a folder: its top level, without the backup folder,
+// the lock files of an office suite or our own staging folders.
+QStringList workFiles(const QString& folder)
+{
+    QStringList names;
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : all) {
+        if (!OfficeCheck::IsLockFileName(name))
+            names << name;
+    }
+    return names;
+}
+
+// Copies the named files from one folder over those of another.
+bool copyFiles(const QString& from, const QString& to, const QStringList& names, QString* error)
+{
+    for (const QString& name : names) {
+        const QString target = QDir(to).filePath(name);
+        QFile::remove(target);
+        if (!QFile::copy(QDir(from).filePath(name), target)) {
+            if (error)
+                *error = name + QStringLiteral("：无法复制。");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool loadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
@@ -50,6 +99,45 @@ QString StandardAnswerFolder(int questionId)
     return ProgramFolder() + QStringLiteral("QFiles/StanardAnswer/") + QString::number(questionId);
 }
 
+QString AttemptFolder(int examId, int questionId)
+{
+    return attemptsRoot() + QStringLiteral("/%1/%2").arg(examId).arg(questionId);
+}
+
+int FolderOwner(int questionId)
+{
+    QFile file(ownerFile(questionId));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.read(32).trimmed().toInt();
+}
+
+bool KeepAttempt(int examId, int questionId, QString* error)
+{
+    const QString candidate = UserAnswerFolder(questionId);
+    if (examId <= 0 || FolderOwner(questionId) != examId || !QFileInfo(candidate).isDir())
+        return true; // the folder holds no work of this attempt
+    const QString kept = AttemptFolder(examId, questionId);
+    const QString parent = QFileInfo(kept).path();
+    if (!QDir().mkpath(parent)) {
+        if (error)
+            *error = QStringLiteral("无法创建练习文件夹。");
+        return false;
+    }
+    // The new copy is complete before the old one goes.
+    QTemporaryDir staging(parent + QStringLiteral("/.keep-XXXXXX"));
+    staging.setAutoRemove(true);
+    if (!staging.isValid() || !copyFiles(candidate, staging.path(), workFiles(candidate), error))
+        return false;
+    QDir(kept).removeRecursively();
+    if (!QDir().rename(staging.path(), kept)) {
+        if (error)
+            *error = QStringLiteral("无法保存本次练习的文件。");
+        return false;
+    }
+    return true;
+}
+
 QStringList TaskFileNames(const TExamQuestion& question)
 {
     return localNames(question.TaskFiles);
@@ -60,14 +148,38 @@ QStringList ReferenceFileNames(const TExamQuestion& question)
     return localNames(question.CorrectAnswer);
 }
 
-void Prepare(const TExamQuestion& question, const QString& fileBaseUrl)
+void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
 {
     const int id = question.QuestionID;
+    if (backup)
+        backup->clear();
     if (!question.TaskFiles.isEmpty()) {
         const QString candidate = UserAnswerFolder(id);
         const QString material = QuestionFileFolder(id);
         QDir().mkpath(candidate);
         QDir().mkpath(material);
+        const int owner = FolderOwner(id);
+        if (examId > 0 && owner != examId) {
+            // Another attempt's work: it stays that attempt's copy and moves
+            // into the backup, so this attempt starts from the material.
+            QString error;
+            if (owner > 0 && !KeepAttempt(owner, id, &error))
+                qWarning("work of exam %d on question %d not kept: %s", owner, id, qPrintable(error));
+            if (OfficeCheck::CandidateChanged(workFiles(candidate), material, candidate)) {
+                QString moved;
+                if (RestoreMaterial(material, candidate, Clock::Now(), &error, &moved)) {
+                    if (backup)
+                        *backup = moved;
+                } else {
+                    qWarning("candidate folder of question %d not reset: %s", id, qPrintable(error));
+                }
+            }
+            // This attempt's own work comes back where it was left.
+            const QString kept = AttemptFolder(examId, id);
+            if (QFileInfo(kept).isDir() && !copyFiles(kept, candidate, workFiles(kept), &error))
+                qWarning("work of exam %d on question %d not restored: %s", examId, id, qPrintable(error));
+            setOwner(id, examId);
+        }
         QStringList entries;
         TDm::SplitText(question.TaskFiles, QStringLiteral("|"), entries);
         for (const QString& entry : std::as_const(entries)) {
@@ -112,8 +224,8 @@ bool Check(const TExamQuestion& question, Outcome* outcome, QString* error)
     return true;
 }
 
-bool CheckForSubmission(int questionId, double score, bool* checked, OfficeCheck::CheckReport* report, bool* answered,
-                        QString* error)
+bool CheckForSubmission(int examId, int questionId, double score, bool* checked, OfficeCheck::CheckReport* report,
+                        bool* answered, QString* error)
 {
     QList<OfficeCheck::CheckPoint> points;
     if (!loadPoints(questionId, &points, error))
@@ -121,10 +233,21 @@ bool CheckForSubmission(int questionId, double score, bool* checked, OfficeCheck
     *checked = !points.isEmpty();
     if (!*checked)
         return true;
+    // Only this attempt's work counts: the candidate folder while it is the
+    // attempt's, else the copy kept of it; an attempt without either earns nothing.
+    QString work = UserAnswerFolder(questionId);
+    if (FolderOwner(questionId) != examId) {
+        work = AttemptFolder(examId, questionId);
+        if (!QFileInfo(work).isDir()) {
+            *report = OfficeCheck::CheckReport();
+            report->score = score;
+            *answered = false;
+            return true;
+        }
+    }
     // Every material file of the question counts, as the material folder holds them.
     const QString material = QuestionFileFolder(questionId);
-    *report = OfficeCheck::CheckAnswer(points, QDir(material).entryList(QDir::Files), material, UserAnswerFolder(questionId),
-                                       score, answered);
+    *report = OfficeCheck::CheckAnswer(points, QDir(material).entryList(QDir::Files), material, work, score, answered);
     return true;
 }
 

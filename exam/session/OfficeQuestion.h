@@ -20,14 +20,28 @@ QString QuestionFileFolder(int questionId);
 // QFiles/StanardAnswer/{id}: the reference files.
 QString StandardAnswerFolder(int questionId);
 
+// QFiles/Attempts/{examId}/{questionId}: one attempt's work on the question,
+// kept while the candidate folder serves another attempt.
+QString AttemptFolder(int examId, int questionId);
+// The attempt whose work the candidate folder holds (0: none known).
+int FolderOwner(int questionId);
+
 // Local names of the question's material and reference files.
 QStringList TaskFileNames(const TExamQuestion& question);
 QStringList ReferenceFileNames(const TExamQuestion& question);
 
 // Makes the folders and fetches the files from the file server: the material
 // into the material folder and, where the candidate has no copy yet, into the
-// candidate folder (his work survives later visits); the reference files.
-void Prepare(const TExamQuestion& question, const QString& fileBaseUrl);
+// candidate folder; the reference files. The candidate folder becomes the
+// attempt's: another attempt's work moves into its backup (and stays that
+// attempt's copy), and this attempt's own copy comes back, or the material
+// when it has none. *backup receives the backup folder's name relative to the
+// candidate folder when work moved there, else empty.
+void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup = nullptr);
+
+// Keeps what the candidate folder holds as the attempt's copy (on leaving
+// the question, closing or submitting). False with the failure text.
+bool KeepAttempt(int examId, int questionId, QString* error);
 
 // The check of what the candidate folder holds. With check points: each
 // point's verdict and the score out of the question's score (*answered false
@@ -43,10 +57,12 @@ struct Outcome
 };
 bool Check(const TExamQuestion& question, Outcome* outcome, QString* error);
 
-// The check at submission of one Office question by its id and score; false
-// when its points cannot be read. *checked false for a question without points.
-bool CheckForSubmission(int questionId, double score, bool* checked, OfficeCheck::CheckReport* report, bool* answered,
-                        QString* error);
+// The check at submission of one Office question of an exam by its id and
+// score: the work of that attempt only (the candidate folder while it is the
+// attempt's, else its kept copy; nothing when it has none). False when its
+// points cannot be read. *checked false for a question without points.
+bool CheckForSubmission(int examId, int questionId, double score, bool* checked, OfficeCheck::CheckReport* report,
+                        bool* answered, QString* error);
 
 // Copies the material over the candidate's files, keeping the replaced ones
 // in the candidate folder's backup (RestoreMaterial).
