@@ -209,13 +209,13 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QStrin
             enterReview();
             return;
         }
-        int first = 0;
-        for (int i = 0; i < Sheet().Count(); ++i) {
-            if (Sheet().Item(i).Status != 1) {
+        // Where the candidate left it; else the first question not answered.
+        int first = m_session.ResumeIndex();
+        for (int i = 0; first < 0 && i < Sheet().Count(); ++i) {
+            if (Sheet().Item(i).Status != 1)
                 first = i;
-                break;
-            }
         }
+        first = qMax(0, first);
         if (Sheet().Count() > 0)
             moveTo(first);
         startClock(m_session.UsedBefore(), limitSeconds);
@@ -692,6 +692,8 @@ void TFrmExam::done(int result)
             // A failure here loses only this opening's time; the answers are stored.
             if (!m_session.StoreUsedSeconds(&error))
                 qWarning("time used not stored: %s", qPrintable(error));
+            if (!m_session.StorePosition(&error))
+                qWarning("question on screen not stored: %s", qPrintable(error));
             tmr1->stop();
         });
         if (!stored)

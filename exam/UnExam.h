@@ -36,8 +36,8 @@ public:
     // Creates a new exam of PaperID for the logged-in user and shows question 1.
     void StartExam();
     // Opens an exam that exists already (no new exam is created): its answer
-    // rows as stored, on the first question not answered yet (the first one
-    // when all are), the clock going on from the seconds the exam record keeps.
+    // rows as stored, on the question it was left on (else the first question
+    // not answered yet, the first one when all are), the clock going on from the seconds the exam record keeps.
     // limitSeconds > 0 counts down to that limit and turns red past it;
     // limitSeconds <= 0 is an exam without a paper's time: the clock counts up
     // from the time used (00:00:00 for a new one). A submitted exam opens in

@@ -1062,11 +1062,11 @@ void TestExam::openExistingExam()
     QCOMPARE(w.windowTitle(), QStringLiteral("一级MS--继续"));
     QCOMPARE(w.ExamID(), examId);
     QCOMPARE(sheet(&w)->count(), 4);
-    // The first question not answered yet is on screen and selected.
-    QCOMPARE(w.CurItemIndex(), 1);
-    QCOMPARE(sheet(&w)->currentRow(), 1);
-    QCOMPARE(w.CurQuestionID(), 302);
-    QCOMPARE(icons(&w), (QVector<int>{1, 2, 0, 0}));
+    // The question the candidate left is on screen and selected.
+    QCOMPARE(w.CurItemIndex(), 2);
+    QCOMPARE(sheet(&w)->currentRow(), 2);
+    QCOMPARE(w.CurQuestionID(), 303);
+    QCOMPARE(icons(&w), (QVector<int>{1, 0, 2, 0}));
     QVERIFY(!w.ReviewMode());
     QVERIFY(w.tmr1->isActive());
     Clock::Advance(5000);
@@ -1077,9 +1077,17 @@ void TestExam::openExistingExam()
     w.BtnNextClick();
     Clock::Advance(20 * 1000);
     w.reject();
-    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=2")), QStringLiteral("A"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=3")), QStringLiteral("A"));
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("1"));
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("125"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_CURRENT_ANSWER_ID FROM T_EXAM WHERE F_EXAM_ID=%1").arg(examId)), QStringLiteral("4"));
+    // Without a stored place (a killed program, an older bank) the first
+    // question not answered yet is shown.
+    m_bank->Exec(QStringLiteral("UPDATE T_EXAM SET F_CURRENT_ANSWER_ID=NULL"));
+    TFrmExam fallback;
+    QVERIFY(fallback.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), QStringLiteral("继续"), limitSeconds));
+    QCOMPARE(fallback.CurItemIndex(), 1);
+    QCOMPARE(fallback.CurQuestionID(), 302);
 }
 
 void TestExam::openExistingExamFailures()

@@ -191,6 +191,8 @@ private slots:
     void createExamAndSheet_data();
     void createExamAndSheet();
     void submitExam_data();
+    void resumePosition_data() { addEngines("paper 5"); }
+    void resumePosition();
     void submitExam();
     void officeCheckScores_data();
     void officeCheckScores();
@@ -425,6 +427,26 @@ void TestMssql::submitExam()
         QCOMPARE(b->Column(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", 7}}), QStringLiteral("F_USED_SECONDS")),
                  QStringList{"75"});
     }
+}
+
+void TestMssql::resumePosition()
+{
+    // The question an exam was left on comes back when it is continued.
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    b->Dm->UserID = 7;
+    TExamSession first;
+    QString error;
+    QVERIFY2(first.Start(5, &error), qPrintable(error));
+    QVERIFY(first.LoadQuestion(2, &error));
+    QVERIFY2(first.StorePosition(&error), qPrintable(error));
+    TExamSession again;
+    QVERIFY2(again.Open(first.ExamID(), &error), qPrintable(error));
+    QCOMPARE(again.ResumeIndex(), 2);
+    TExamSession fresh;
+    QVERIFY(fresh.Start(5, &error));
+    QVERIFY(again.Open(fresh.ExamID(), &error));
+    QCOMPARE(again.ResumeIndex(), -1);
 }
 
 void TestMssql::officeCheckScores_data()

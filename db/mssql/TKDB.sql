@@ -221,6 +221,8 @@ GRANT EXECUTE ON P_UserLogin TO yq_client_role;
 -- submits an exam. Every statement checks first, so this section runs on a new
 -- bank, on a bank of the first version holding data, and again, alike.
 IF COL_LENGTH(N'T_EXAM', N'F_END_TIME') IS NULL ALTER TABLE T_EXAM ADD F_END_TIME DATETIME NULL;
+-- The question an unfinished exam was on when its window closed (an answer row).
+IF COL_LENGTH(N'T_EXAM', N'F_CURRENT_ANSWER_ID') IS NULL ALTER TABLE T_EXAM ADD F_CURRENT_ANSWER_ID INT NULL;
 IF COL_LENGTH(N'T_EXAM', N'F_USED_SECONDS') IS NULL ALTER TABLE T_EXAM ADD F_USED_SECONDS INT NULL;
 IF COL_LENGTH(N'T_EXAM', N'F_TOTAL_SCORE') IS NULL ALTER TABLE T_EXAM ADD F_TOTAL_SCORE FLOAT NULL;
 GO
@@ -515,5 +517,14 @@ IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
 BEGIN
   GRANT SELECT, INSERT, UPDATE, DELETE ON T_QUESTION_REVIEW TO yq_client_role;
   GRANT EXECUTE ON P_CREATE_REVIEW_EXAM TO yq_client_role;
+END;
+GO
+
+-- Version 7: the client stores which question an unfinished exam was left on
+-- and reads it back when the exam is continued.
+IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
+BEGIN
+  GRANT SELECT (F_CURRENT_ANSWER_ID) ON T_EXAM TO yq_client_role;
+  GRANT UPDATE (F_CURRENT_ANSWER_ID) ON T_EXAM TO yq_client_role;
 END;
 GO

@@ -51,12 +51,15 @@ bool TExamSession::Open(int examId, QString* error)
     m_question = TExamQuestion();
     m_review = false;
     int used = 0;
-    if (!ExamStore::ReadUsedSeconds(examId, userId(), &used, error) || !readSheet(error)) {
+    int position = 0;
+    m_resumeIndex = -1;
+    if (!ExamStore::ReadExamRecord(examId, userId(), &used, &position, error) || !readSheet(error)) {
         m_sheet.Clear();
         m_examId = 0;
         return false;
     }
     m_usedBefore = used;
+    m_resumeIndex = position > 0 ? m_sheet.IndexOfAnswer(position) : -1;
     return true;
 }
 
@@ -165,6 +168,13 @@ bool TExamSession::StoreUsedSeconds(QString* error)
     if (m_review || m_examId <= 0 || !m_openedAt.isValid())
         return true;
     return ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error);
+}
+
+bool TExamSession::StorePosition(QString* error)
+{
+    if (m_review || m_examId <= 0 || m_question.AnswerID <= 0)
+        return true;
+    return ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
 }
 
 bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error)

@@ -22,6 +22,8 @@ public:
     // False (and an empty sheet) when it is not the logged-in user's.
     bool Open(int examId, QString* error);
     bool ReadPaperHeader(TPaperHeader* header, QString* error) const;
+    // The sheet item an opened exam was left on, or -1 when none was stored.
+    int ResumeIndex() const { return m_resumeIndex; }
 
     int ExamID() const { return m_examId; }
     int PaperID() const { return m_paperId; }
@@ -58,6 +60,8 @@ public:
     // and this lies the time used in the past.
     QDateTime EndTime() const { return m_endTime; }
     bool StoreUsedSeconds(QString* error);
+    // Stores the question on screen as the one to continue at.
+    bool StorePosition(QString* error);
 
     // Checks every Office question with check points and stores its score.
     struct OfficeTally
@@ -79,6 +83,7 @@ private:
 
     int m_examId = 0;
     int m_paperId = 0;
+    int m_resumeIndex = -1;
     TAnswerSheet m_sheet;
     TExamQuestion m_question;
     bool m_collected = false;

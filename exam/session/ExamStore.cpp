@@ -76,12 +76,13 @@ bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error)
     return true;
 }
 
-bool ReadUsedSeconds(int examId, int userId, int* seconds, QString* error)
+bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, QString* error)
 {
     TQuery q;
-    if (!open(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", userId}}), q, error) || !oneRow(q, error))
+    if (!open(Build(ExamRecord, {{u"ExamID", examId}, {u"UserID", userId}}), q, error) || !oneRow(q, error))
         return false;
     *seconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    *answerId = q.AsInteger(QStringLiteral("F_CURRENT_ANSWER_ID"));
     return true;
 }
 
@@ -126,6 +127,11 @@ bool StoreMark(int answerId, int mark, QString* error)
 bool StoreUsedSeconds(int examId, int seconds, QString* error)
 {
     return exec(Build(SqlText::StoreUsedSeconds, {{u"Seconds", seconds}, {u"ExamID", examId}}), error);
+}
+
+bool StorePosition(int examId, int answerId, QString* error)
+{
+    return exec(Build(SqlText::StorePosition, {{u"AnswerID", answerId}, {u"ExamID", examId}}), error);
 }
 
 bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error)

@@ -61,12 +61,14 @@ namespace ExamStore {
 bool CreateExam(int paperId, int userId, int* examId, QString* error);
 bool ReadSheet(int examId, TAnswerSheet* sheet, QString* error);
 bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error);
-// The seconds an exam of the user has used; false when it is not the user's.
-bool ReadUsedSeconds(int examId, int userId, int* seconds, QString* error);
+// The seconds an exam of the user has used and the answer row it was left on
+// (0: none stored); false when it is not the user's.
+bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, QString* error);
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
 bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error);
 bool StoreMark(int answerId, int mark, QString* error);
 bool StoreUsedSeconds(int examId, int seconds, QString* error);
+bool StorePosition(int examId, int answerId, QString* error);
 bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error);
 bool SetCollected(int subjectId, int questionId, int userId, bool collected, QString* error);
 bool ReadReviewRows(int examId, QVector<TReviewRow>* rows, QString* error);
