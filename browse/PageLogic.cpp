@@ -13,6 +13,8 @@ QString ExamName(int kind, const QString& paperName)
         return QStringLiteral("收藏练习");
     case WrongPractice:
         return QStringLiteral("错题练习");
+    case TopicPractice:
+        return QStringLiteral("专题强化练习");
     default:
         return paperName;
     }

@@ -9,8 +9,9 @@
 
 namespace PageLogic {
 
-// Exam kinds: a paper, a practice of collected questions, of wrong answers.
-enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2 };
+// Exam kinds: a paper, a practice of collected questions, of wrong answers,
+// of one topic's open questions (started from the statistics page).
+enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2, TopicPractice = 3 };
 
 // "试卷名称" of an exam row: the paper's name, or the practice's name.
 QString ExamName(int kind, const QString& paperName);

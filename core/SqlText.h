@@ -55,6 +55,13 @@ inline constexpr char16_t CreateWrongExam[] = u"EXEC P_CREATE_WRONG_EXAM {Subjec
 inline constexpr char16_t VideoCourses[] = u"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_VIDEO_INDEX";
 // The check points of an Office operation question, in their order.
 inline constexpr char16_t QuestionChecks[] = u"SELECT * FROM T_QUESTION_CHECK WHERE F_QUESTION_ID={QuestionID} ORDER BY F_CHECK_ORDER,F_CHECK_ID";
+// The statistics page: a user's submitted exams of a subject, his answers per
+// day and topic, the questions of the subject's papers, and a practice
+// of one topic's questions he got wrong or never answered.
+inline constexpr char16_t StatExams[] = u"SELECT * FROM V_STAT_EXAM WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_FINISHED,F_EXAM_ID";
+inline constexpr char16_t StatTopicDays[] = u"SELECT * FROM V_STAT_TOPIC_DAY WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_DAY,F_TOPIC_ID";
+inline constexpr char16_t StatPaperItems[] = u"SELECT * FROM V_STAT_PAPER_ITEM WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_ID,F_QUESTION_INDEX";
+inline constexpr char16_t CreateTopicExam[] = u"EXEC P_CREATE_TOPIC_EXAM {SubjectID},{UserID},{TopicID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

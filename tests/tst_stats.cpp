@@ -1,7 +1,18 @@
-// Progress and readiness: the readiness model on tables of cases.
+// Progress and readiness: the readiness model on tables of cases, and the
+// statistics statements on both engines (the embedded bank and SQL Server
+// through the loopback TDS stand-in).
 
+#include "DbQuery.h"
+#include "ProgramFolder.h"
 #include "Readiness.h"
+#include "SqlText.h"
+#include "StatsStore.h"
+#include "TdsServer.h"
+#include "TestSupport.h"
+#include "UnDm.h"
+#include "browse/PageLogic.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -51,7 +62,137 @@ Mock mock(double age, double percent)
     m.percent = percent;
     return m;
 }
+
+// A small subject 11: topic papers 6 (专题A, first) and 5 (专题B), mock paper 9.
+// 103 is in both topic papers and counts under the first; 104 only in the
+// mock (其他); 201 an Excel question with 10 check points for its 20, 202 a
+// Word question of 10 without check points; 301 belongs to subject 21.
+const char* const kBank[] = {
+    "T_USER (F_USER_ID,F_USER_NAME,F_PASSWORD,F_TEL_NO)|(7,'u7','p','13900000007'),(8,'u8','p','13900000008')",
+    "T_DICT_LEVEL (F_LEVEL_ID,F_LEVEL_NAME,F_OPEN_FLAG)|(1,'一级',1)",
+    "T_DICT_SUBJECT (F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG)|(11,'一级MS',1,1),(21,'二级',1,1)",
+    "T_PAPER (F_PAPER_ID,F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME)|"
+    "(5,11,1,2,'专题B：网络',4,2,30),(6,11,1,1,'专题A：基础',6,4,30),(9,11,2,1,'模拟一',36,21.6,90),(10,21,1,1,'别科',2,1,30)",
+    "T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE)|"
+    "(101,1,'一',2,'a|b','A',''),(102,1,'二',2,'a|b','B',''),(103,3,'三',2,'对|错','A',''),(104,1,'四',2,'a|b','A',''),"
+    "(105,1,'五',2,'a|b','A',''),(201,4,'表格',20,'','','office/e/销售.xlsx'),(202,4,'文档',10,'','','office/w/简史.docx'),"
+    "(301,1,'别',2,'a|b','A','')",
+    "T_PAPER_QUESTION (F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX)|(6,101,1),(6,102,2),(6,103,3),(5,103,1),(5,105,2),"
+    "(9,101,1),(9,103,2),(9,104,3),(9,201,4),(9,202,5),(10,301,1)",
+    "T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_POINTS)|(201,1,'销售.xlsx','excel.formula',4),"
+    "(201,2,'销售.xlsx','excel.chart.type',6)",
+};
+
+// One exam row: id, paper (0 without), user, kind, subject (0: the paper's),
+// finish time ("" not submitted), seconds, then answers "question:score:status".
+struct ExamSpec {
+    int id;
+    int paper;
+    int user;
+    int kind;
+    int subject;
+    const char* finished;
+    int seconds;
+    const char* answers;
+};
+
+class TEngine
+{
+public:
+    TEngine(bool server, TTdsServer* tds)
+    {
+        QStringList statements;
+        if (server) {
+            SetProgramFolder(m_dir.path());
+            m_module = std::make_unique<TDm>(nullptr, tds->Connection());
+            Dm = m_module.get();
+            if (!m_module->Connect(&Failure))
+                return;
+            for (const char* t : {"T_QUESTION_CHECK", "T_EXAM_ANSWER", "T_EXAM", "T_PAPER_QUESTION", "T_PAPER", "T_QUESTION",
+                                  "T_DICT_SUBJECT", "T_DICT_LEVEL", "T_USER"})
+                statements << QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t));
+        }
+        for (const char* row : kBank) {
+            const QString text = QString::fromUtf8(row);
+            const QString table = text.section(QLatin1Char('|'), 0, 0);
+            const QString insert = QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, text.section(QLatin1Char('|'), 1));
+            const QString name = table.section(QLatin1Char(' '), 0, 0);
+            const bool identity = server && name != QLatin1String("T_PAPER_QUESTION") && name != QLatin1String("T_QUESTION_CHECK");
+            statements << (identity ? QStringLiteral("SET IDENTITY_INSERT %1 ON;%2;SET IDENTITY_INSERT %1 OFF").arg(name, insert) : insert);
+        }
+        if (!server) {
+            m_embedded = std::make_unique<TBankFixture>(statements);
+            Dm = m_embedded->Module.get();
+            return;
+        }
+        for (const QString& sql : statements)
+            if (!Exec(sql))
+                return;
+        m_server = true;
+    }
+    bool Exec(const QString& sql)
+    {
+        TQuery q;
+        QString error;
+        if (Dm->ExecQuery(q, sql, &error))
+            return true;
+        Failure = sql + QStringLiteral(": ") + error;
+        return false;
+    }
+    bool Add(const ExamSpec& e)
+    {
+        const QString finished = QString::fromLatin1(e.finished);
+        double total = 0;
+        QStringList answers;
+        int index = 0;
+        for (const QString& a : QString::fromLatin1(e.answers).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList f = a.split(QLatin1Char(':'));
+            total += f.at(1).toDouble();
+            answers << QStringLiteral("(%1,%2,%3,%4,%5)").arg(e.id).arg(f.at(0)).arg(++index).arg(f.at(1), f.at(2));
+        }
+        const QString exam = QStringLiteral("INSERT INTO T_EXAM (F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_END_TIME,F_USED_SECONDS,"
+                                            "F_TOTAL_SCORE,F_EXAM_KIND,F_SUBJECT_ID) VALUES (%1,%2,%3,'2026-11-01 08:00:00',%4,%5,%6,%7,%8)")
+                                 .arg(e.id)
+                                 .arg(e.paper)
+                                 .arg(e.user)
+                                 .arg(finished.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + finished + QLatin1Char('\''))
+                                 .arg(e.seconds)
+                                 .arg(finished.isEmpty() ? QStringLiteral("NULL") : QString::number(total))
+                                 .arg(e.kind)
+                                 .arg(e.subject > 0 ? QString::number(e.subject) : QStringLiteral("NULL"));
+        return Exec(m_server ? QStringLiteral("SET IDENTITY_INSERT T_EXAM ON;%1;SET IDENTITY_INSERT T_EXAM OFF").arg(exam) : exam)
+               && (answers.isEmpty()
+                   || Exec(QStringLiteral("INSERT INTO T_EXAM_ANSWER (F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX,F_USER_SCORE,F_ANSWER_STATUS) VALUES ")
+                           + answers.join(QLatin1Char(','))));
+    }
+
+    TDm* Dm = nullptr;
+    QString Failure;
+
+private:
+    bool m_server = false;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TBankFixture> m_embedded;
+    std::unique_ptr<TDm> m_module;
+};
+
+const QDate kToday(2026, 11, 10);
+
+// The exams of the cases. 1: a mock of user 7 on 11-02: 101 right, 103 wrong,
+// 104 not answered, Excel 10 of 20 points, Word full. 2: the same user's
+// unsubmitted mock. 3: user 8's mock. 4: a topic practice of 专题A on 11-09.
+// 5: a mock on 11-09, all right but Excel. 6: a practice of wrong questions
+// (no paper) on 11-10. 7: a mock of subject 21's paper.
+const ExamSpec kOneMock{1, 9, 7, 0, 0, "2026-11-02 10:00:00", 1800, "101:2:1 103:0:1 104:0:0 201:10:1 202:10:1"};
+const ExamSpec kOpenMock{2, 9, 7, 0, 0, "", 600, "101:0:1 103:2:1"};
+const ExamSpec kOtherUser{3, 9, 8, 0, 0, "2026-11-03 10:00:00", 900, "101:2:1 103:2:1"};
+const ExamSpec kTopicPractice{4, 6, 7, 0, 0, "2026-11-09 09:00:00", 300, "101:2:1 102:0:1 103:2:1"};
+const ExamSpec kSecondMock{5, 9, 7, 0, 0, "2026-11-09T20:30:00", 2400, "101:2:1 103:2:1 104:2:1 201:4:1 202:10:1"};
+const ExamSpec kWrongPractice{6, 0, 7, 2, 11, "2026-11-10 07:00:00", 120, "103:2:1"};
+const ExamSpec kOtherSubject{7, 10, 7, 0, 0, "2026-11-04 10:00:00", 60, "301:2:1"};
 } // namespace
+
+Q_DECLARE_METATYPE(QList<ExamSpec>)
 
 class TestStats : public QObject
 {
@@ -67,6 +208,15 @@ private slots:
     void assess();
     void focusOnWeakTopicWorthMostPoints();
     void texts();
+    void initTestCase();
+    void cleanupTestCase();
+    void figures_data();
+    void figures();
+    void topicPractice_data();
+    void topicPractice();
+
+private:
+    std::unique_ptr<TTdsServer> m_tds;
 };
 
 void TestStats::recencyHalvesEveryHalfLife()
@@ -262,6 +412,167 @@ void TestStats::texts()
     QCOMPARE(ShortTopicName(QStringLiteral("专题二：Excel 函数与图表")), QStringLiteral("Excel 函数与图表"));
     QCOMPARE(ShortTopicName(QStringLiteral("其他")), QStringLiteral("其他"));
     QCOMPARE(FocusLine(Estimate(), [](int) { return QString(); }), QString());
+}
+
+void TestStats::initTestCase()
+{
+    m_tds = std::make_unique<TTdsServer>();
+    QVERIFY2(m_tds->Ready(), qPrintable(m_tds->Failure()));
+}
+
+void TestStats::cleanupTestCase()
+{
+    m_tds.reset();
+}
+
+void TestStats::figures_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QList<ExamSpec>>("exams");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("papers");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("activity"); // "yyyy-MM-dd=n" of the days with answers
+
+    const QString noMock = QStringLiteral("readiness\t-\t再完成 1 次模拟考试、再练习 30 道题后显示");
+    const QStringList oneMock{QStringLiteral("mock\t2026-11-02\t模拟一\t22/36"),
+                              QStringLiteral("topic\t专题A：基础\t1/2\t50%"),
+                              QStringLiteral("topic\t专题B：网络\t0/0\t-"),
+                              QStringLiteral("topic\t其他\t0/0\t-"),
+                              QStringLiteral("office\tWord\t10/10\t100%"),
+                              QStringLiteral("office\tExcel\t5/10\t50%"),
+                              QStringLiteral("readiness\t-\t再练习 28 道题后显示")};
+    // Two mocks, a topic practice and a practice without a paper: 专题A gets
+    // 101 ×3 right, 103 ×4 with 3 right, 102 wrong; 其他 104 once right;
+    // Excel 5 + 2 of 20 points; Word 20 of 20.
+    const QStringList many{QStringLiteral("mock\t2026-11-02\t模拟一\t22/36"),
+                           QStringLiteral("mock\t2026-11-09\t模拟一\t20/36"),
+                           QStringLiteral("topic\t专题A：基础\t6/8\t75%"),
+                           QStringLiteral("topic\t专题B：网络\t0/0\t-"),
+                           QStringLiteral("topic\t其他\t1/1\t100%"),
+                           QStringLiteral("office\tWord\t20/20\t100%"),
+                           QStringLiteral("office\tExcel\t7/20\t35%"),
+                           QStringLiteral("readiness\t-\t再练习 21 道题后显示")};
+    const QList<ExamSpec> manyExams{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject};
+    const QList<ExamSpec> withDeleted{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject,
+                                      ExamSpec{8, 9, 7, 0, 0, "2026-11-05 10:00:00", 999, "101:0:1 103:0:1 104:0:1 201:0:1 202:0:1"}};
+    const QStringList zeroLines{QStringLiteral("topic\t专题A：基础\t0/0\t-"), QStringLiteral("topic\t专题B：网络\t0/0\t-"),
+                                QStringLiteral("topic\t其他\t0/0\t-"), QStringLiteral("office\tWord\t0/0\t-"),
+                                QStringLiteral("office\tExcel\t0/0\t-"), noMock};
+    for (bool server : {false, true}) {
+        const char* engine = server ? "tds" : "embedded";
+        QTest::addRow("%s: no exams", engine) << server << QList<ExamSpec>() << 0 << zeroLines << 0 << 0 << QStringList();
+        // Only exams that are not the user's, not submitted or of another subject.
+        QTest::addRow("%s: nothing of his submitted here", engine)
+            << server << QList<ExamSpec>{kOpenMock, kOtherUser, kOtherSubject} << 0 << zeroLines << 0 << 0 << QStringList();
+        QTest::addRow("%s: one paper, Office with and without check points", engine)
+            << server << QList<ExamSpec>{kOneMock} << 0 << oneMock << 1 << 1800 << QStringList{QStringLiteral("2026-11-02=4")};
+        QTest::addRow("%s: many papers", engine)
+            << server << manyExams << 0 << many << 4 << 4620
+            << QStringList{QStringLiteral("2026-11-02=4"), QStringLiteral("2026-11-09=8"), QStringLiteral("2026-11-10=1")};
+        QTest::addRow("%s: a deleted exam", engine)
+            << server << withDeleted << 8 << many << 4 << 4620
+            << QStringList{QStringLiteral("2026-11-02=4"), QStringLiteral("2026-11-09=8"), QStringLiteral("2026-11-10=1")};
+    }
+}
+
+void TestStats::figures()
+{
+    QFETCH(bool, server);
+    QFETCH(QList<ExamSpec>, exams);
+    QFETCH(int, deleted);
+    QFETCH(QStringList, lines);
+    QFETCH(int, papers);
+    QFETCH(int, seconds);
+    QFETCH(QStringList, activity);
+    TEngine bank(server, m_tds.get());
+    QVERIFY2(bank.Failure.isEmpty(), qPrintable(bank.Failure));
+    for (const ExamSpec& e : exams)
+        QVERIFY2(bank.Add(e), qPrintable(bank.Failure));
+    if (deleted > 0)
+        QVERIFY2(bank.Exec(QStringLiteral("EXEC P_DELETE_EXAM %1,7").arg(deleted)) || server, qPrintable(bank.Failure));
+    if (deleted > 0 && server) // the stand-in has no P_DELETE_EXAM: the rows go as the procedure removes them
+        QVERIFY(bank.Exec(QStringLiteral("DELETE FROM T_EXAM_ANSWER WHERE F_EXAM_ID=%1").arg(deleted))
+                && bank.Exec(QStringLiteral("DELETE FROM T_EXAM WHERE F_EXAM_ID=%1").arg(deleted)));
+    Stats::Figures f;
+    QString error;
+    QVERIFY2(Stats::Load(*bank.Dm, 7, 11, kToday, &f, &error), qPrintable(error));
+    QCOMPARE(Stats::TabLines(f), lines);
+    QCOMPARE(f.papersSubmitted, papers);
+    QCOMPARE(f.secondsPractised, qint64(seconds));
+    QCOMPARE(f.activity.size(), Stats::kActivityDays);
+    QCOMPARE(f.activity.last().day, kToday);
+    QStringList days;
+    int answered = 0;
+    for (const Stats::DayActivity& d : f.activity) {
+        answered += d.answered;
+        if (d.answered > 0)
+            days << d.day.toString(Qt::ISODate) + QLatin1Char('=') + QString::number(d.answered);
+    }
+    QCOMPARE(days, activity);
+    QCOMPARE(f.questionsAnswered, answered);
+    QCOMPARE(f.mockPaperName, QStringLiteral("模拟一"));
+    QCOMPARE(f.passPercent, 60.0);
+    // The weakest topic leads; never practised ones first.
+    const QList<Stats::TopicLine> weakest = f.WeakestFirst();
+    for (int i = 1; i < weakest.size(); ++i)
+        QVERIFY(!weakest.at(i - 1).Practised() || (weakest.at(i).Practised() && weakest.at(i - 1).Share() <= weakest.at(i).Share()));
+}
+
+void TestStats::topicPractice_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QStringList>("questions");
+    for (bool server : {false, true}) {
+        const char* engine = server ? "tds" : "embedded";
+        // 101 right, 103 wrong at its latest answer, 102 never answered: in 专题A's order.
+        QTest::addRow("%s: topic paper", engine) << server << 6 << QStringList{QStringLiteral("102"), QStringLiteral("103")};
+        // 103 counts under 专题A, 105 never answered.
+        QTest::addRow("%s: second topic", engine) << server << 5 << QStringList{QStringLiteral("105")};
+        QTest::addRow("%s: only in the mock", engine) << server << int(Readiness::kOther) << QStringList{QStringLiteral("104")};
+        QTest::addRow("%s: Excel with points lost", engine) << server << int(Readiness::kExcel) << QStringList{QStringLiteral("201")};
+        QTest::addRow("%s: Word all earned", engine) << server << int(Readiness::kWord) << QStringList();
+        QTest::addRow("%s: no such skill here", engine) << server << int(Readiness::kPowerPoint) << QStringList();
+    }
+}
+
+void TestStats::topicPractice()
+{
+    QFETCH(bool, server);
+    QFETCH(int, topic);
+    QFETCH(QStringList, questions);
+    TEngine bank(server, m_tds.get());
+    QVERIFY2(bank.Failure.isEmpty(), qPrintable(bank.Failure));
+    // The open exam answers 103 right, but only submitted work counts.
+    for (const ExamSpec& e : {kOneMock, kOpenMock, kOtherUser})
+        QVERIFY2(bank.Add(e), qPrintable(bank.Failure));
+    int examId = -1, count = -1;
+    QString error;
+    QVERIFY2(Stats::CreateTopicPractice(*bank.Dm, 11, 7, topic, &examId, &count, &error), qPrintable(error));
+    QCOMPARE(count, int(questions.size()));
+    if (questions.isEmpty()) {
+        QCOMPARE(examId, 0);
+        TQuery n;
+        QVERIFY(bank.Dm->OpenQuery(n, QStringLiteral("SELECT COUNT(*) AS N FROM T_EXAM")));
+        QCOMPARE(n.AsInteger(QStringLiteral("N")), 3);
+        return;
+    }
+    QVERIFY(examId > 3);
+    TQuery exam;
+    QVERIFY(bank.Dm->OpenQuery(exam, QStringLiteral("SELECT F_EXAM_ID,F_EXAM_KIND,F_TOTAL_SCORE FROM V_USER_EXAM "
+                                                     "WHERE F_USER_ID=7 AND F_SUBJECT_ID=11 ORDER BY F_EXAM_ID DESC")));
+    QCOMPARE(exam.AsInteger(QStringLiteral("F_EXAM_ID")), examId); // newest first
+    QCOMPARE(exam.AsInteger(QStringLiteral("F_EXAM_KIND")), int(PageLogic::TopicPractice));
+    QCOMPARE(PageLogic::ExamName(PageLogic::TopicPractice, QString()), QStringLiteral("专题强化练习"));
+    QCOMPARE(exam.AsString(QStringLiteral("F_TOTAL_SCORE")), QString());
+    TQuery ids;
+    QVERIFY(bank.Dm->OpenQuery(ids, QStringLiteral("SELECT F_QUESTION_ID FROM V_EXAM_ANSWER WHERE F_EXAM_ID=%1").arg(examId)));
+    QStringList got;
+    for (ids.First(); !ids.Eof(); ids.Next())
+        got << ids.AsString(QStringLiteral("F_QUESTION_ID"));
+    QCOMPARE(got, questions);
 }
 
 QTEST_GUILESS_MAIN(TestStats)

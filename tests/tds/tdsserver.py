@@ -7,7 +7,7 @@ and sends results the way SQL Server does: some text columns VARCHAR in the
 Chinese_PRC collation (GBK bytes on the wire), the others NVARCHAR or
 NVARCHAR(MAX) (PLP chunks), integers as INTN, numbers as FLTN, pictures as
 VARBINARY(MAX). T-SQL is taken the way the embedded engine takes it: ISNULL
-outside literals, the two procedures written here.
+outside literals, the procedures written here.
 
 A second loopback port takes one JSON object per line and answers one:
   {"cmd": "drop"}                       close every client connection now
@@ -335,6 +335,10 @@ class Bank:
                 if values is None or len(values) != 1 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
                 tokens = self.submit_exam(values[0])
+            elif name.upper() == 'P_CREATE_TOPIC_EXAM':
+                if values is None or len(values) != 3 or not all(isinstance(v, int) for v in values):
+                    raise SqlError(8114, 'Error converting data type varchar to int.')
+                tokens = self.create_topic_exam(*values)
             elif name.upper() == 'P_USERLOGIN':
                 if values is None or len(values) != 2 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
@@ -394,6 +398,33 @@ class Bank:
         rows = cur.fetchall()
         self.db.execute('COMMIT')
         return result_set(names, rows) + done(0xFF, DONE_MORE | DONE_COUNT, len(rows))
+
+    # The questions of P_CREATE_TOPIC_EXAM (TKDB.sql), in this bank's dialect.
+    TOPIC_QUESTIONS = (
+        'SELECT s.F_QUESTION_ID FROM V_STAT_QUESTION s'
+        ' LEFT JOIN (SELECT a.F_QUESTION_ID, IFNULL(a.F_USER_SCORE,0) AS F_USER_SCORE,'
+        '  ROW_NUMBER() OVER (PARTITION BY a.F_QUESTION_ID ORDER BY a.F_EXAM_ID DESC, a.F_ANSWER_ID DESC) AS F_RANK'
+        '  FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID'
+        '  LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID'
+        '  WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)=? AND e.F_USER_ID=? AND e.F_END_TIME IS NOT NULL'
+        '  AND a.F_ANSWER_STATUS=1) l ON l.F_QUESTION_ID=s.F_QUESTION_ID AND l.F_RANK=1'
+        ' LEFT JOIN T_PAPER_QUESTION o ON o.F_PAPER_ID=s.F_TOPIC_ID AND o.F_QUESTION_ID=s.F_QUESTION_ID'
+        ' WHERE s.F_SUBJECT_ID=? AND s.F_TOPIC_ID=? AND (l.F_QUESTION_ID IS NULL OR l.F_USER_SCORE < s.F_SCORE)'
+        ' ORDER BY IFNULL(o.F_QUESTION_INDEX,0), s.F_QUESTION_ID')
+
+    def create_topic_exam(self, subject, user, topic):
+        names = ['F_EXAM_ID', 'F_QUESTION_COUNT']
+        questions = [r[0] for r in self.db.execute(self.TOPIC_QUESTIONS, (subject, user, subject, topic)).fetchall()]
+        if not questions:
+            return result_set(names, []) + done(0xFF, DONE_MORE | DONE_COUNT, 0)
+        self.db.execute('BEGIN')
+        cur = self.db.execute('INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,3,?)',
+                              (user, datetime.datetime.now().isoformat(timespec='seconds'), subject))
+        exam = cur.lastrowid
+        for i, q in enumerate(questions):
+            self.db.execute('INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)', (exam, q, i + 1))
+        self.db.execute('COMMIT')
+        return result_set(names, [(exam, len(questions))]) + done(0xFF, DONE_MORE | DONE_COUNT, 1)
 
     def user_login(self, user, login_token):
         self.db.execute('INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)',
