@@ -12,7 +12,12 @@ namespace {
 // Spread of a candidate's score around what his rates and mocks say, in
 // percent of the total: his form on the day and the error of the estimate,
 // beyond the luck of the single questions.
-constexpr double kSpread = 6.0;
+constexpr double kSpread = 10.0;
+// The trend of a pool (see EstimateRates): gain, damping in answers × days²,
+// and the most it may move a rate.
+constexpr double kTrendGain = 3.0;
+constexpr double kTrendDamping = 2000.0;
+constexpr double kTrendLimit = 0.2;
 
 double normalCdf(double z)
 {
@@ -43,6 +48,7 @@ struct ScoreModel {
     QVector<double> probability;
     double unitPercent = 0;  // percent of the total per step of the distribution
     double shift = 0;        // added to every score (the blend with the mocks)
+    double halfStep = 0;     // half the smallest step a score moves by, in percent
     double spread = kSpread;
 
     double Mean() const
@@ -81,12 +87,18 @@ ScoreModel scoreModel(const QList<PaperItem>& paper, const Rates& rates)
     for (const PaperItem& item : paper)
         total += item.points;
     model.unitPercent = total > 0 ? step * 100.0 / total : 0;
+    double smallest = total;
+    for (const PaperItem& item : paper)
+        if (item.points > 0)
+            smallest = std::min(smallest, partsOf(item).points);
+    model.halfStep = total > 0 ? smallest * 50.0 / total : 0;
     return model;
 }
 
 double passChance(const ScoreModel& model, double passPercent)
 {
-    return 1.0 - model.Below(passPercent);
+    // Scores move in steps: "at least the pass mark" starts half a step below it.
+    return 1.0 - model.Below(passPercent - model.halfStep);
 }
 
 } // namespace
@@ -135,6 +147,7 @@ Rates EstimateRates(const QList<DayCount>& counts, const QList<int>& topics)
     // Both pools count in questions: an Office question's points passed become
     // its share of one question.
     double pool[2][2] = {{0, 0}, {0, 0}};  // [office][weight, right]
+    double flat[2][2] = {{0, 0}, {0, 0}};  // the same unweighted
     for (const DayCount& c : counts) {
         if (c.questions <= 0 || c.answered <= 0)
             continue;
@@ -149,6 +162,8 @@ Rates EstimateRates(const QList<DayCount>& counts, const QList<int>& topics)
         const int o = IsOffice(c.topic) ? 1 : 0;
         pool[o][0] += w;
         pool[o][1] += w * share;
+        flat[o][0] += c.questions;
+        flat[o][1] += c.questions * share;
         if (!o)
             rates.questions += c.questions;
     }
@@ -156,9 +171,33 @@ Rates EstimateRates(const QList<DayCount>& counts, const QList<int>& topics)
     // choice rate when there is no Office work yet.
     rates.overall = (pool[0][1] + 1) / (pool[0][0] + 2);
     rates.overallOffice = (pool[1][1] + rates.overall) / (pool[1][0] + 1);
+    // A candidate who practises improves: each pool's rate is carried from the
+    // (weighted) mean age of its answers to today along its recent slope,
+    // damped so that a few days of answers move it little.
+    double trend[2] = {0, 0};
+    for (int o = 0; o < 2; ++o) {
+        if (pool[o][0] <= 0)
+            continue;
+        double age = 0, mean = pool[o][1] / pool[o][0];
+        for (const DayCount& c : counts)
+            if (c.questions > 0 && c.answered > 0 && (IsOffice(c.topic) ? 1 : 0) == o)
+                age += RecencyWeight(c.ageDays) * c.questions * c.ageDays;
+        age /= pool[o][0];
+        double sxy = 0, sxx = 0;
+        for (const DayCount& c : counts) {
+            if (c.questions <= 0 || c.answered <= 0 || (IsOffice(c.topic) ? 1 : 0) != o)
+                continue;
+            const double w = RecencyWeight(c.ageDays) * c.questions;
+            const double share = std::clamp(c.right / c.answered, 0.0, 1.0);
+            sxy += w * (age - c.ageDays) * (share - mean);
+            sxx += w * (age - c.ageDays) * (age - c.ageDays);
+        }
+        const double slope = sxy / (sxx + kTrendDamping);
+        trend[o] = std::clamp(kTrendGain * slope * age, -kTrendLimit, kTrendLimit);
+    }
     for (TopicRate& t : rates.topics) {
         const double prior = IsOffice(t.topic) ? rates.overallOffice : rates.overall;
-        t.p = (t.weightedRight + kPriorAnswers * prior) / (t.weight + kPriorAnswers);
+        t.p = std::clamp((t.weightedRight + kPriorAnswers * prior) / (t.weight + kPriorAnswers) + trend[IsOffice(t.topic) ? 1 : 0], 0.0, 1.0);
     }
     return rates;
 }

@@ -26,7 +26,7 @@ inline constexpr double kHalfLifeDays = 14;
 inline constexpr double kPriorAnswers = 8;
 // The model's estimate counts as this many mock results when blended with his
 // recent mocks.
-inline constexpr double kModelWeight = 2;
+inline constexpr double kModelWeight = 4;
 inline constexpr int kRecentMocks = 5;
 inline constexpr int kMinMocks = 1;
 inline constexpr int kMinAnswers = 30;
@@ -65,7 +65,7 @@ double RecencyWeight(double ageDays, double halfLife = kHalfLifeDays);
 
 // Rates for the topics named (and every topic of the counts): recency-weighted
 // answers, each topic shrunk toward its pool's overall rate with a Beta prior
-// of kPriorAnswers answers.
+// of kPriorAnswers answers, and carried to today along the pool's trend.
 Rates EstimateRates(const QList<DayCount>& counts, const QList<int>& topics = {});
 
 // One question of the mock paper.
