@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTimeAxis>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -246,7 +247,7 @@ private:
         for (qsizetype i = m_data.bars.size() - 1; i >= 0; --i) {
             const TStatsChartData::Bar& bar = m_data.bars.at(i);
             set->append(bar.percent);
-            categories << bar.name + QStringLiteral("  ") + bar.label;
+            categories << bar.name;
         }
         series->append(set);
         series->setBarWidth(0.6);
@@ -263,6 +264,27 @@ private:
         chart->addAxis(values, Qt::AlignBottom);
         series->attachAxis(names);
         series->attachAxis(values);
+        // Each bar's "72%（36/50题）" beside its end, or inside a long bar.
+        QList<QGraphicsSimpleTextItem*> labels;
+        for (qsizetype i = m_data.bars.size() - 1; i >= 0; --i) {
+            auto* text = new QGraphicsSimpleTextItem(m_data.bars.at(i).label, chart);
+            text->setFont(m_data.font);
+            text->setZValue(100);  // over the bars
+            text->setAcceptedMouseButtons(Qt::NoButton);  // a click goes to the bar
+            labels << text;
+        }
+        const auto place = [chart, series, set, labels, this] {
+            for (int i = 0; i < labels.size(); ++i) {
+                QGraphicsSimpleTextItem* text = labels.at(i);
+                const QPointF end = chart->mapToPosition(QPointF(set->at(i), i), series);
+                const QRectF box = text->boundingRect();
+                const bool inside = end.x() + 6 + box.width() > chart->plotArea().right();
+                text->setBrush(inside ? m_data.background : m_data.text);
+                text->setPos(inside ? end.x() - 6 - box.width() : end.x() + 6, end.y() - box.height() / 2);
+            }
+        };
+        connect(chart, &QChart::plotAreaChanged, this, place);
+        place();
         const auto barAt = [this](int index) -> const TStatsChartData::Bar* {
             const qsizetype i = m_data.bars.size() - 1 - index;
             return i >= 0 && i < m_data.bars.size() ? &m_data.bars.at(i) : nullptr;
