@@ -85,7 +85,7 @@ const char* const kBank[] = {
 
 // One exam row: id, paper (0 without), user, kind, subject (0: the paper's),
 // finish time ("" not submitted), seconds, then answers "question:score:status".
-struct ExamSpec {
+struct ExamRow {
     int id;
     int paper;
     int user;
@@ -139,7 +139,7 @@ public:
         Failure = sql + QStringLiteral(": ") + error;
         return false;
     }
-    bool Add(const ExamSpec& e)
+    bool Add(const ExamRow& e)
     {
         const QString finished = QString::fromLatin1(e.finished);
         double total = 0;
@@ -183,16 +183,16 @@ const QDate kToday(2026, 11, 10);
 // unsubmitted mock. 3: user 8's mock. 4: a topic practice of 专题A on 11-09.
 // 5: a mock on 11-09, all right but Excel. 6: a practice of wrong questions
 // (no paper) on 11-10. 7: a mock of subject 21's paper.
-const ExamSpec kOneMock{1, 9, 7, 0, 0, "2026-11-02 10:00:00", 1800, "101:2:1 103:0:1 104:0:0 201:10:1 202:10:1"};
-const ExamSpec kOpenMock{2, 9, 7, 0, 0, "", 600, "101:0:1 103:2:1"};
-const ExamSpec kOtherUser{3, 9, 8, 0, 0, "2026-11-03 10:00:00", 900, "101:2:1 103:2:1"};
-const ExamSpec kTopicPractice{4, 6, 7, 0, 0, "2026-11-09 09:00:00", 300, "101:2:1 102:0:1 103:2:1"};
-const ExamSpec kSecondMock{5, 9, 7, 0, 0, "2026-11-09T20:30:00", 2400, "101:2:1 103:2:1 104:2:1 201:4:1 202:10:1"};
-const ExamSpec kWrongPractice{6, 0, 7, 2, 11, "2026-11-10 07:00:00", 120, "103:2:1"};
-const ExamSpec kOtherSubject{7, 10, 7, 0, 0, "2026-11-04 10:00:00", 60, "301:2:1"};
+const ExamRow kOneMock{1, 9, 7, 0, 0, "2026-11-02 10:00:00", 1800, "101:2:1 103:0:1 104:0:0 201:10:1 202:10:1"};
+const ExamRow kOpenMock{2, 9, 7, 0, 0, "", 600, "101:0:1 103:2:1"};
+const ExamRow kOtherUser{3, 9, 8, 0, 0, "2026-11-03 10:00:00", 900, "101:2:1 103:2:1"};
+const ExamRow kTopicPractice{4, 6, 7, 0, 0, "2026-11-09 09:00:00", 300, "101:2:1 102:0:1 103:2:1"};
+const ExamRow kSecondMock{5, 9, 7, 0, 0, "2026-11-09T20:30:00", 2400, "101:2:1 103:2:1 104:2:1 201:4:1 202:10:1"};
+const ExamRow kWrongPractice{6, 0, 7, 2, 11, "2026-11-10 07:00:00", 120, "103:2:1"};
+const ExamRow kOtherSubject{7, 10, 7, 0, 0, "2026-11-04 10:00:00", 60, "301:2:1"};
 } // namespace
 
-Q_DECLARE_METATYPE(QList<ExamSpec>)
+Q_DECLARE_METATYPE(QList<ExamRow>)
 
 class TestStats : public QObject
 {
@@ -428,7 +428,7 @@ void TestStats::cleanupTestCase()
 void TestStats::figures_data()
 {
     QTest::addColumn<bool>("server");
-    QTest::addColumn<QList<ExamSpec>>("exams");
+    QTest::addColumn<QList<ExamRow>>("exams");
     QTest::addColumn<int>("deleted");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("papers");
@@ -454,20 +454,20 @@ void TestStats::figures_data()
                            QStringLiteral("office\tWord\t20/20\t100%"),
                            QStringLiteral("office\tExcel\t7/20\t35%"),
                            QStringLiteral("readiness\t-\t再练习 21 道题后显示")};
-    const QList<ExamSpec> manyExams{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject};
-    const QList<ExamSpec> withDeleted{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject,
-                                      ExamSpec{8, 9, 7, 0, 0, "2026-11-05 10:00:00", 999, "101:0:1 103:0:1 104:0:1 201:0:1 202:0:1"}};
+    const QList<ExamRow> manyExams{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject};
+    const QList<ExamRow> withDeleted{kOneMock, kOpenMock, kOtherUser, kTopicPractice, kSecondMock, kWrongPractice, kOtherSubject,
+                                      ExamRow{8, 9, 7, 0, 0, "2026-11-05 10:00:00", 999, "101:0:1 103:0:1 104:0:1 201:0:1 202:0:1"}};
     const QStringList zeroLines{QStringLiteral("topic\t专题A：基础\t0/0\t-"), QStringLiteral("topic\t专题B：网络\t0/0\t-"),
                                 QStringLiteral("topic\t其他\t0/0\t-"), QStringLiteral("office\tWord\t0/0\t-"),
                                 QStringLiteral("office\tExcel\t0/0\t-"), noMock};
     for (bool server : {false, true}) {
         const char* engine = server ? "tds" : "embedded";
-        QTest::addRow("%s: no exams", engine) << server << QList<ExamSpec>() << 0 << zeroLines << 0 << 0 << QStringList();
+        QTest::addRow("%s: no exams", engine) << server << QList<ExamRow>() << 0 << zeroLines << 0 << 0 << QStringList();
         // Only exams that are not the user's, not submitted or of another subject.
         QTest::addRow("%s: nothing of his submitted here", engine)
-            << server << QList<ExamSpec>{kOpenMock, kOtherUser, kOtherSubject} << 0 << zeroLines << 0 << 0 << QStringList();
+            << server << QList<ExamRow>{kOpenMock, kOtherUser, kOtherSubject} << 0 << zeroLines << 0 << 0 << QStringList();
         QTest::addRow("%s: one paper, Office with and without check points", engine)
-            << server << QList<ExamSpec>{kOneMock} << 0 << oneMock << 1 << 1800 << QStringList{QStringLiteral("2026-11-02=4")};
+            << server << QList<ExamRow>{kOneMock} << 0 << oneMock << 1 << 1800 << QStringList{QStringLiteral("2026-11-02=4")};
         QTest::addRow("%s: many papers", engine)
             << server << manyExams << 0 << many << 4 << 4620
             << QStringList{QStringLiteral("2026-11-02=4"), QStringLiteral("2026-11-09=8"), QStringLiteral("2026-11-10=1")};
@@ -480,7 +480,7 @@ void TestStats::figures_data()
 void TestStats::figures()
 {
     QFETCH(bool, server);
-    QFETCH(QList<ExamSpec>, exams);
+    QFETCH(QList<ExamRow>, exams);
     QFETCH(int, deleted);
     QFETCH(QStringList, lines);
     QFETCH(int, papers);
@@ -488,7 +488,7 @@ void TestStats::figures()
     QFETCH(QStringList, activity);
     TEngine bank(server, m_tds.get());
     QVERIFY2(bank.Failure.isEmpty(), qPrintable(bank.Failure));
-    for (const ExamSpec& e : exams)
+    for (const ExamRow& e : exams)
         QVERIFY2(bank.Add(e), qPrintable(bank.Failure));
     if (deleted > 0)
         QVERIFY2(bank.Exec(QStringLiteral("EXEC P_DELETE_EXAM %1,7").arg(deleted)) || server, qPrintable(bank.Failure));
@@ -546,7 +546,7 @@ void TestStats::topicPractice()
     TEngine bank(server, m_tds.get());
     QVERIFY2(bank.Failure.isEmpty(), qPrintable(bank.Failure));
     // The open exam answers 103 right, but only submitted work counts.
-    for (const ExamSpec& e : {kOneMock, kOpenMock, kOtherUser})
+    for (const ExamRow& e : {kOneMock, kOpenMock, kOtherUser})
         QVERIFY2(bank.Add(e), qPrintable(bank.Failure));
     int examId = -1, count = -1;
     QString error;
