@@ -65,10 +65,20 @@ TStatsChartData TStatsPage::ChartData(const Stats::Figures& f, const QPalette& p
                                                        : f.mockPaperName + QStringLiteral("：") + Readiness::Headline(r);
     if (r.ready) {
         d.basis = Readiness::Basis(r);
-        d.focus = Readiness::FocusLine(r, [&f](int topic) {
-            const QString name = f.TopicName(topic);
-            return topic > 0 ? Readiness::ShortTopicName(name) : name;
-        });
+        // Beside each topic the accuracy its bar shows; the estimate's own
+        // rate only for a topic never practised.
+        d.focus = Readiness::FocusLine(
+            r,
+            [&f](int topic) {
+                const QString name = f.TopicName(topic);
+                return topic > 0 ? Readiness::ShortTopicName(name) : name;
+            },
+            [&f, &r](int topic) {
+                for (const Stats::TopicLine& t : f.topics)
+                    if (t.topic == topic && t.Practised())
+                        return t.Share();
+                return r.rates.P(topic);
+            });
     }
     for (const Stats::DayActivity& a : f.activity)
         d.activity.append({a.day, a.answered});

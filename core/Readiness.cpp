@@ -338,13 +338,13 @@ QString Basis(const Estimate& e)
     return QStringLiteral("根据最近 %1 次模拟考试和 %2 道练习题").arg(e.mocksUsed).arg(e.questionsUsed);
 }
 
-QString FocusLine(const Estimate& e, const std::function<QString(int)>& name)
+QString FocusLine(const Estimate& e, const std::function<QString(int)>& name, const std::function<double(int)>& shown)
 {
     if (e.focus.isEmpty())
         return QString();
     QStringList parts;
     for (int topic : e.focus)
-        parts << QStringLiteral("%1（%2%）").arg(name(topic)).arg(std::lround(e.rates.P(topic) * 100));
+        parts << QStringLiteral("%1（%2%）").arg(name(topic)).arg(std::lround((shown ? shown(topic) : e.rates.P(topic)) * 100));
     return QStringLiteral("先练：") + parts.join(QStringLiteral("、"));
 }
 

@@ -111,7 +111,9 @@ Estimate Assess(const Input& input);
 // topic key's display name.
 QString Headline(const Estimate& e);
 QString Basis(const Estimate& e);
-QString FocusLine(const Estimate& e, const std::function<QString(int)>& name);
+// The percentage beside each topic is shown(topic) when given (the accuracy the
+// page shows for it), else the estimated rate.
+QString FocusLine(const Estimate& e, const std::function<QString(int)>& name, const std::function<double(int)>& shown = {});
 
 // "专题二：Excel 函数与图表" reads "Excel 函数与图表" where space is short.
 QString ShortTopicName(const QString& paperName);

@@ -412,6 +412,12 @@ void TestStats::texts()
     QCOMPARE(ShortTopicName(QStringLiteral("专题二：Excel 函数与图表")), QStringLiteral("Excel 函数与图表"));
     QCOMPARE(ShortTopicName(QStringLiteral("其他")), QStringLiteral("其他"));
     QCOMPARE(FocusLine(Estimate(), [](int) { return QString(); }), QString());
+    // The percentages shown beside the topics may be the page's accuracies.
+    Estimate f;
+    f.focus = {kExcel, 3};
+    QCOMPARE(FocusLine(f, [](int t) { return t == kExcel ? QStringLiteral("Excel") : QStringLiteral("网络基础"); },
+                       [](int t) { return t == kExcel ? 0.484 : 0.55; }),
+             QStringLiteral("先练：Excel（48%）、网络基础（55%）"));
 }
 
 void TestStats::initTestCase()

@@ -16,6 +16,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -81,6 +82,7 @@ private slots:
     void topicBarStartsPractice();
     void masteredTopicSaysSo();
     void copyData();
+    void readinessWithEnoughPractice();
 
 private:
     std::unique_ptr<TFrmMain> openStats();
@@ -219,6 +221,33 @@ void TestStatsPage::copyData()
     }
     QCOMPARE(Stats::TopicTable(page->Figures()),
              QStringLiteral("专题\t正确率\t对/做\n专题A：基础\t50%\t1/2题\n专题B：网络\t100%\t2/2题\n其他\t100%\t1/1题\nExcel\t100%\t20/20分\n"));
+}
+
+void TestStatsPage::readinessWithEnoughPractice()
+{
+    // 30 more answers of 专题A (101 and 103 right, 102 wrong, ten times each):
+    // 35 answers and a mock are enough for an estimate.
+    m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM (F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_END_TIME,F_USED_SECONDS,F_TOTAL_SCORE) "
+                                "VALUES (3,6,1,'2026-11-06T09:00:00','2026-11-06 09:30:00',1800,40)"));
+    QStringList rows;
+    for (int i = 0; i < 30; ++i)
+        rows << QStringLiteral("(3,%1,%2,%3,1)").arg(101 + i % 3).arg(i + 1).arg(i % 3 == 1 ? 0 : 2);
+    m_bank->Exec(QStringLiteral("INSERT INTO T_EXAM_ANSWER (F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX,F_USER_SCORE,F_ANSWER_STATUS) VALUES ")
+                 + rows.join(QLatin1Char(',')));
+    auto w = openStats();
+    const QString headline = get<QLabel>(w.get(), "StatsHeadline")->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^模拟一：预计得分 \\d+（\\d+–\\d+），通过概率 \\d+%$")).match(headline).hasMatch(),
+             qPrintable(headline));
+    QCOMPARE(get<QLabel>(w.get(), "StatsBasis")->text(), QStringLiteral("根据最近 1 次模拟考试和 35 道练习题"));
+    // The two topics to practise first, each with the accuracy its bar shows.
+    const QString focus = get<QLabel>(w.get(), "StatsFocus")->text();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^先练：(.+)（(\\d+)%）、(.+)（(\\d+)%）$")).match(focus);
+    QVERIFY2(m.hasMatch(), qPrintable(focus));
+    const QString bars = w->findChild<QGraphicsView*>(QStringLiteral("StatsTopics"))->toolTip();
+    for (int i : {1, 3})
+        QVERIFY2(bars.contains(m.captured(i) + QStringLiteral("：") + m.captured(i + 1) + QLatin1Char('%')), qPrintable(focus + bars));
+    QVERIFY(bars.startsWith(QStringLiteral("基础：66%（21/32题）")));
 }
 
 QTEST_MAIN(TestStatsPage)
