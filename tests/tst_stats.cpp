@@ -12,6 +12,7 @@
 #include "UnDm.h"
 #include "browse/PageLogic.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -214,6 +215,7 @@ private slots:
     void figures();
     void topicPractice_data();
     void topicPractice();
+    void tkstatsOnServer();
 
 private:
     std::unique_ptr<TTdsServer> m_tds;
@@ -579,6 +581,23 @@ void TestStats::topicPractice()
     for (ids.First(); !ids.Eof(); ids.Next())
         got << ids.AsString(QStringLiteral("F_QUESTION_ID"));
     QCOMPARE(got, questions);
+}
+
+void TestStats::tkstatsOnServer()
+{
+    TEngine bank(true, m_tds.get());
+    QVERIFY2(bank.Failure.isEmpty(), qPrintable(bank.Failure));
+    for (const ExamRow& e : {kOneMock, kOpenMock})
+        QVERIFY2(bank.Add(e), qPrintable(bank.Failure));
+    QProcess p;
+    p.start(QStringLiteral(TKSTATS_PATH), {QStringLiteral("--server"), QStringLiteral("%1,%2").arg(m_tds->Host()).arg(m_tds->Port()),
+                                           QStringLiteral("--user"), QStringLiteral("7"), QStringLiteral("--subject"), QStringLiteral("11")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("mock\t2026-11-02\t模拟一\t22/36\ntopic\t专题A：基础\t1/2\t50%\ntopic\t专题B：网络\t0/0\t-\n"
+                            "topic\t其他\t0/0\t-\noffice\tWord\t10/10\t100%\noffice\tExcel\t5/10\t50%\n"
+                            "readiness\t-\t再练习 28 道题后显示\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStats)
