@@ -335,7 +335,7 @@ void storeCost()
             const int answerId = (exam - 1) * 40 + i;
             const QString previous = (round % 2 == 0) ? QStringLiteral("A") : QStringLiteral("B");
             const QString answer = (round % 2 == 0) ? QStringLiteral("B") : QStringLiteral("A");
-            const QString sql = SqlText::Build(SqlText::UpdateAnswer, {{u"Score", answer == QLatin1String("A") ? 2.0 : 0.0}, {u"Status", 1},
+            const SqlText::Statement sql = SqlText::Build(SqlText::UpdateAnswer, {{u"Score", answer == QLatin1String("A") ? 2.0 : 0.0}, {u"Status", 1},
                                                                       {u"Mark", 0}, {u"Answer", answer}, {u"AnswerID", answerId}});
             QElapsedTimer t;
             t.start();

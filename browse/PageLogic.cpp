@@ -15,6 +15,8 @@ QString ExamName(int kind, const QString& paperName)
         return QStringLiteral("错题练习");
     case ReviewPractice:
         return QStringLiteral("复习练习");
+    case TopicPractice:
+        return QStringLiteral("专题强化练习");
     default:
         return paperName;
     }

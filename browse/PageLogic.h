@@ -10,8 +10,9 @@
 namespace PageLogic {
 
 // Exam kinds: a paper, a practice of collected questions, of wrong answers,
-// a review of the due questions of the wrong-answer book.
-enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2, ReviewPractice = 3 };
+// a review of the due questions of the wrong-answer book, a practice of one
+// topic's open questions (started from the statistics page).
+enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2, ReviewPractice = 3, TopicPractice = 4 };
 
 // "试卷名称" of an exam row: the paper's name, or the practice's name.
 QString ExamName(int kind, const QString& paperName);

@@ -6,6 +6,7 @@
 #include "DrawnIcon.h"
 #include "Modal.h"
 #include "PageLogic.h"
+#include "StatsPage.h"
 #include "ProgramFolder.h"
 #include "ReviewBook.h"
 #include "Settings.h"
@@ -140,6 +141,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(ui->btn3, &QPushButton::clicked, this, &TFrmMain::btn3Click);
     connect(ui->btn4, &QPushButton::clicked, this, &TFrmMain::btn4Click);
     connect(ui->btn5, &QPushButton::clicked, this, &TFrmMain::btn5Click);
+    connect(ui->btn6, &QPushButton::clicked, this, &TFrmMain::btn6Click);
     connect(ui->BtnSubject, &QPushButton::clicked, this, &TFrmMain::BtnSubjectClick);
     connect(ui->Lv1, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv1DblClick);
     connect(ui->Lv2, &QTreeWidget::itemDoubleClicked, this, &TFrmMain::Lv2DblClick);
@@ -226,6 +228,9 @@ void TFrmMain::FillPaperList(int kind)
     case 5:
         fillVideos();
         return;
+    case 6:
+        fillStats();
+        return;
     case 1:
     case 2:
         break;
@@ -269,8 +274,8 @@ void TFrmMain::storeSubject()
 
 void TFrmMain::SelectPage(int page)
 {
-    QPushButton* buttons[5] = {ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5};
-    if (page < 1 || page > 5)
+    QPushButton* buttons[6] = {ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5, ui->btn6};
+    if (page < 1 || page > 6)
         return;
     buttons[page - 1]->setChecked(true);
     ui->PGMain->setCurrentIndex(page - 1);
@@ -489,6 +494,17 @@ void TFrmMain::startPractice(int kind)
     FillPaperList(CurrentPage());
     if (CurrentPage() != 3)
         updateReviewDue();
+}
+
+// The statistics page is made, and its charts plugin loaded, when it is first filled.
+void TFrmMain::fillStats()
+{
+    if (!m_stats) {
+        m_stats = new TStatsPage(ui->TabSheet6);
+        ui->TabSheet6->layout()->addWidget(m_stats);
+        m_stats->OpenPractice = [this](int examId, const QString& caption, const QString& name) { openExam(examId, caption, name, 0); };
+    }
+    m_stats->Refresh();
 }
 
 void TFrmMain::BtnCollectPracticeClick() { startPractice(PageLogic::CollectPractice); }

@@ -13,6 +13,7 @@ class QLabel;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TStatsPage;
 
 namespace Ui {
 class FrmMain;
@@ -43,6 +44,7 @@ public:
     void btn3Click() { btnClick(3); }
     void btn4Click() { btnClick(4); }
     void btn5Click() { btnClick(5); }
+    void btn6Click() { btnClick(6); }
     void BtnSubjectClick();
     void Lv1DblClick();
     void Lv2DblClick();
@@ -82,6 +84,7 @@ private:
     void fillCollects();
     void fillExams();
     void fillVideos();
+    void fillStats();
     void startPractice(int kind);
     void openExam(int examId, const QString& caption, const QString& name, int limitSeconds);
     void storeSubject();
@@ -95,4 +98,5 @@ private:
     QLabel* LBReviewDueStatus = nullptr;
     void updateReviewDue();
     void showReviewDue(int count);
+    TStatsPage* m_stats = nullptr; // page 6, made at first use
 };

@@ -304,6 +304,69 @@ bool createReviewExam(QSqlDatabase& db, int subjectId, int userId, TQuery& query
     return true;
 }
 
+// A practice of one topic of the subject (a key of V_STAT_QUESTION: a topic
+// paper, 0 for the questions only mock papers hold, -1..-3 for the Office
+// skills): the questions whose latest answer in a submitted exam earned less
+// than full points, and those never answered there, in the topic paper's order.
+const QString kTopicQuestions = QStringLiteral(
+    "SELECT s.F_QUESTION_ID FROM V_STAT_QUESTION s"
+    " LEFT JOIN (SELECT a.F_QUESTION_ID, IFNULL(a.F_USER_SCORE,0) AS F_USER_SCORE,"
+    "  ROW_NUMBER() OVER (PARTITION BY a.F_QUESTION_ID ORDER BY a.F_EXAM_ID DESC, a.F_ANSWER_ID DESC) AS F_RANK"
+    "  FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID"
+    "  LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID"
+    "  WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)=? AND e.F_USER_ID=? AND e.F_END_TIME IS NOT NULL"
+    "  AND a.F_ANSWER_STATUS=1) l ON l.F_QUESTION_ID=s.F_QUESTION_ID AND l.F_RANK=1"
+    " LEFT JOIN T_PAPER_QUESTION o ON o.F_PAPER_ID=s.F_TOPIC_ID AND o.F_QUESTION_ID=s.F_QUESTION_ID"
+    " WHERE s.F_SUBJECT_ID=? AND s.F_TOPIC_ID=? AND (l.F_QUESTION_ID IS NULL OR l.F_USER_SCORE < s.F_SCORE)"
+    " ORDER BY IFNULL(o.F_QUESTION_INDEX,0), s.F_QUESTION_ID");
+constexpr int kTopicPractice = 4;
+
+bool createTopicPractice(QSqlDatabase& db, int subjectId, int userId, int topic, TQuery& query, bool* hasRows, QString* error)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return fail(error, tx.errorText());
+    QSqlQuery pick(db);
+    pick.prepare(kTopicQuestions);
+    pick.addBindValue(subjectId);
+    pick.addBindValue(userId);
+    pick.addBindValue(subjectId);
+    pick.addBindValue(topic);
+    if (!pick.exec())
+        return fail(error, sqlErrorText(pick.lastError()));
+    QVector<int> questions;
+    while (pick.next())
+        questions << pick.value(0).toInt();
+    pick.finish();
+    QVector<QVector<QVariant>> rows;
+    if (!questions.isEmpty()) {
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
+        ins.addBindValue(userId);
+        ins.addBindValue(Clock::StoredTime(Clock::Now()));
+        ins.addBindValue(kTopicPractice);
+        ins.addBindValue(subjectId);
+        if (!ins.exec())
+            return fail(error, sqlErrorText(ins.lastError()));
+        const qlonglong examId = ins.lastInsertId().toLongLong();
+        QSqlQuery answer(db);
+        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
+        for (int i = 0; i < questions.size(); ++i) {
+            answer.bindValue(0, examId);
+            answer.bindValue(1, questions.at(i));
+            answer.bindValue(2, i + 1);
+            if (!answer.exec())
+                return fail(error, sqlErrorText(answer.lastError()));
+        }
+        rows.append({QVariant(examId), QVariant(int(questions.size()))});
+    }
+    if (!tx.commit())
+        return fail(error, tx.errorText());
+    query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
+    *hasRows = true;
+    return true;
+}
+
 // Removes an exam of the user with all its answer rows, or nothing.
 bool deleteExam(QSqlDatabase& db, int examId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
@@ -387,6 +450,11 @@ bool Call(QSqlDatabase& db, const QString& name, const std::vector<SqlText::Valu
         if (!twoInts)
             return fail(error, badArgs);
         return createReviewExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error);
+    }
+    if (is("P_CREATE_TOPIC_EXAM")) {
+        if (!takes({Kind::Integer, Kind::Integer, Kind::Integer}))
+            return fail(error, badArgs);
+        return createTopicPractice(db, args[0].Integer(), args[1].Integer(), args[2].Integer(), query, hasRows, error);
     }
     if (is("P_DELETE_EXAM"))
         return twoInts ? deleteExam(db, args[0].Integer(), args[1].Integer(), query, hasRows, error) : fail(error, badArgs);

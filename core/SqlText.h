@@ -81,6 +81,13 @@ inline constexpr char16_t ReviewNextDue[] = u"SELECT MIN(F_DUE_DATE) AS F_NEXT_D
 inline constexpr char16_t ReviewHistory[] = u"SELECT a.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,a.F_USER_ANSWER,q.F_ANSWER,e.F_START_TIME FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID JOIN T_QUESTION q ON q.F_QUESTION_ID=a.F_QUESTION_ID WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)={SubjectID} AND e.F_USER_ID={UserID} AND a.F_ANSWER_STATUS=1 AND q.F_QUESTION_TYPE_ID IN (1,2,3) ORDER BY e.F_EXAM_ID,a.F_ANSWER_ID";
 inline constexpr char16_t ReviewClear[] = u"DELETE FROM T_QUESTION_REVIEW WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID}";
 inline constexpr char16_t CreateReviewExam[] = u"EXEC P_CREATE_REVIEW_EXAM {SubjectID},{UserID}";
+// The statistics page: a user's submitted exams of a subject, his answers per
+// day and topic, the questions of the subject's papers, and a practice
+// of one topic's questions he got wrong or never answered.
+inline constexpr char16_t StatExams[] = u"SELECT * FROM V_STAT_EXAM WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_FINISHED,F_EXAM_ID";
+inline constexpr char16_t StatTopicDays[] = u"SELECT * FROM V_STAT_TOPIC_DAY WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_DAY,F_TOPIC_ID";
+inline constexpr char16_t StatPaperItems[] = u"SELECT * FROM V_STAT_PAPER_ITEM WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_ID,F_QUESTION_INDEX";
+inline constexpr char16_t CreateTopicExam[] = u"EXEC P_CREATE_TOPIC_EXAM {SubjectID},{UserID},{TopicID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

@@ -1,4 +1,5 @@
 #include "ViewPlugins.h"
+#include "StatsView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +7,8 @@
 
 namespace {
 
-IViewPlugin* loadPlugin(const QString& baseName)
+// The plugin's root object, or null.
+QObject* loadPlugin(const QString& baseName)
 {
     for (const QString& folder : ViewPlugins::SearchFolders()) {
         QDir dir(folder);
@@ -17,20 +19,25 @@ IViewPlugin* loadPlugin(const QString& baseName)
             // The loader stays loaded for the rest of the run: the views it
             // made live in its code.
             QPluginLoader loader(dir.filePath(file));
-            if (auto* plugin = qobject_cast<IViewPlugin*>(loader.instance()))
+            if (QObject* plugin = loader.instance())
                 return plugin;
         }
     }
     return nullptr;
 }
 
-IViewPlugin* plugin(const QString& baseName)
+QObject* pluginObject(const QString& baseName)
 {
-    static QHash<QString, IViewPlugin*> loaded;
+    static QHash<QString, QObject*> loaded;
     auto it = loaded.find(baseName);
     if (it == loaded.end())
         it = loaded.insert(baseName, loadPlugin(baseName));
     return it.value();
+}
+
+IViewPlugin* plugin(const QString& baseName)
+{
+    return qobject_cast<IViewPlugin*>(pluginObject(baseName));
 }
 
 } // namespace
@@ -54,6 +61,12 @@ IVideoView* CreateVideoView(QWidget* parent)
 {
     IViewPlugin* p = plugin(QStringLiteral("yqvideoview"));
     return p ? p->CreateVideoView(parent) : nullptr;
+}
+
+IStatsView* CreateStatsView(QWidget* parent)
+{
+    auto* p = qobject_cast<IStatsPlugin*>(pluginObject(QStringLiteral("yqstatsview")));
+    return p ? p->CreateStatsView(parent) : nullptr;
 }
 
 } // namespace ViewPlugins

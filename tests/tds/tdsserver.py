@@ -339,6 +339,10 @@ class Bank:
                 if values is None or len(values) != 2 or not all(isinstance(v, int) for v in values):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
                 tokens = self.create_review_exam(*values)
+            elif name.upper() == 'P_CREATE_TOPIC_EXAM':
+                if values is None or len(values) != 3 or not all(isinstance(v, int) for v in values):
+                    raise SqlError(8114, 'Error converting data type varchar to int.')
+                tokens = self.create_topic_exam(*values)
             elif name.upper() == 'P_USERLOGIN':
                 if values is None or len(values) != 2 or not isinstance(values[0], int):
                     raise SqlError(8114, 'Error converting data type varchar to int.')
@@ -421,6 +425,32 @@ class Bank:
                             (exam, question, index))
         self.db.execute('COMMIT')
         return result_set(['F_EXAM_ID', 'F_QUESTION_COUNT'], [(exam, len(questions))]) + done(0xFF, DONE_MORE | DONE_COUNT, 1)
+    # The questions of P_CREATE_TOPIC_EXAM (TKDB.sql), in this bank's dialect.
+    TOPIC_QUESTIONS = (
+        'SELECT s.F_QUESTION_ID FROM V_STAT_QUESTION s'
+        ' LEFT JOIN (SELECT a.F_QUESTION_ID, IFNULL(a.F_USER_SCORE,0) AS F_USER_SCORE,'
+        '  ROW_NUMBER() OVER (PARTITION BY a.F_QUESTION_ID ORDER BY a.F_EXAM_ID DESC, a.F_ANSWER_ID DESC) AS F_RANK'
+        '  FROM T_EXAM_ANSWER a JOIN T_EXAM e ON e.F_EXAM_ID=a.F_EXAM_ID'
+        '  LEFT JOIN T_PAPER p ON p.F_PAPER_ID=e.F_PAPER_ID'
+        '  WHERE COALESCE(e.F_SUBJECT_ID,p.F_SUBJECT_ID)=? AND e.F_USER_ID=? AND e.F_END_TIME IS NOT NULL'
+        '  AND a.F_ANSWER_STATUS=1) l ON l.F_QUESTION_ID=s.F_QUESTION_ID AND l.F_RANK=1'
+        ' LEFT JOIN T_PAPER_QUESTION o ON o.F_PAPER_ID=s.F_TOPIC_ID AND o.F_QUESTION_ID=s.F_QUESTION_ID'
+        ' WHERE s.F_SUBJECT_ID=? AND s.F_TOPIC_ID=? AND (l.F_QUESTION_ID IS NULL OR l.F_USER_SCORE < s.F_SCORE)'
+        ' ORDER BY IFNULL(o.F_QUESTION_INDEX,0), s.F_QUESTION_ID')
+
+    def create_topic_exam(self, subject, user, topic):
+        names = ['F_EXAM_ID', 'F_QUESTION_COUNT']
+        questions = [r[0] for r in self.db.execute(self.TOPIC_QUESTIONS, (subject, user, subject, topic)).fetchall()]
+        if not questions:
+            return result_set(names, []) + done(0xFF, DONE_MORE | DONE_COUNT, 0)
+        self.db.execute('BEGIN')
+        cur = self.db.execute('INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,4,?)',
+                              (user, datetime.datetime.now().isoformat(timespec='seconds'), subject))
+        exam = cur.lastrowid
+        for i, q in enumerate(questions):
+            self.db.execute('INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)', (exam, q, i + 1))
+        self.db.execute('COMMIT')
+        return result_set(names, [(exam, len(questions))]) + done(0xFF, DONE_MORE | DONE_COUNT, 1)
 
     def user_login(self, user, login_token):
         self.db.execute('INSERT INTO T_LOGIN_RECORD(F_USER_ID,F_LOGIN_TOKEN,F_LOGIN_TIME) VALUES(?,?,?)',
