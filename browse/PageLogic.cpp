@@ -89,4 +89,17 @@ QString OneLine(const QString& text, int maxChars)
     return line.left(keep) + QStringLiteral("…");
 }
 
+QString PaperStateText(const TPaperState& state)
+{
+    if (state.Best)
+        return QStringLiteral("最高 %1/%2").arg(FormatNumber(*state.Best), FormatNumber(state.PaperScore));
+    return state.OpenExamID > 0 ? QStringLiteral("进行中") : QStringLiteral("未做");
+}
+
+QString ContinueQuestion(const TPaperState& state)
+{
+    const int left = qMax(0, state.OpenLimitSeconds - state.OpenUsedSeconds);
+    return QStringLiteral("该试卷有未完成的练习（已答%1题，剩余%2分钟），是否继续？").arg(state.OpenAnswered).arg(left / 60);
+}
+
 } // namespace PageLogic

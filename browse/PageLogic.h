@@ -27,6 +27,23 @@ QString ScoreText(bool submitted, double score, double paperScore, int answered,
 // paper's pass line, or "已交卷" where there is none (a practice has no paper).
 QString StatusText(bool submitted, double score, std::optional<double> passScore);
 
+// What a user did with one paper: his latest unfinished exam of it and his
+// best submitted score.
+struct TPaperState
+{
+    int OpenExamID = 0; // 0: none unfinished
+    int OpenAnswered = 0;
+    int OpenUsedSeconds = 0;
+    int OpenLimitSeconds = 0;
+    std::optional<double> Best;
+    double PaperScore = 0;
+};
+// The state of a paper in the paper lists: "最高 56/70" once submitted, else
+// "进行中" with an unfinished exam, else "未做".
+QString PaperStateText(const TPaperState& state);
+// The question before an unfinished exam of a paper is continued.
+QString ContinueQuestion(const TPaperState& state);
+
 // The caption of a practice: "{SubjectName}--收藏练习   试题数量：{n}题".
 QString PracticeCaption(const QString& subjectName, int kind, int count);
 

@@ -260,6 +260,40 @@ void TFrmMain::FillPaperList(int kind)
             const QString minutes = q.AsString(QStringLiteral("F_EXAM_TIME"));
             item->setText(4, minutes.isEmpty() ? QString() : minutes + QStringLiteral("分钟"));
         }
+        // What the candidate needs to continue an exam of the paper as the
+        // records page does.
+        item->setData(0, CaptionRole,
+                      ExamLogic::ExamCaption(Dm->SubjectName, name, q.AsString(QStringLiteral("F_PAPER_SCORE")),
+                                             q.AsString(QStringLiteral("F_PASS_SCORE")), q.AsInteger(QStringLiteral("F_QUESTION_COUNT")),
+                                             q.AsString(QStringLiteral("F_EXAM_TIME"))));
+    }
+    showPaperStates(list, kind == 1 ? 2 : 5);
+}
+
+void TFrmMain::showPaperStates(QTreeWidget* list, int column)
+{
+    // One statement for the whole list: the user's exams of the subject's papers.
+    m_paperStates.clear();
+    TQuery q;
+    if (list->topLevelItemCount() > 0 && Dm->OpenQuery(q, SqlText::Build(SqlText::PaperStates, {{u"UserID", Dm->UserID}, {u"SubjectID", Dm->SubjectID}}))) {
+        for (q.First(); !q.Eof(); q.Next()) {
+            PageLogic::TPaperState& state = m_paperStates[q.AsInteger(QStringLiteral("F_PAPER_ID"))];
+            if (!q.AsString(QStringLiteral("F_TOTAL_SCORE")).isEmpty()) {
+                const double score = q.AsFloat(QStringLiteral("F_TOTAL_SCORE"));
+                if (!state.Best || score > *state.Best)
+                    state.Best = score;
+                state.PaperScore = q.AsFloat(QStringLiteral("F_PAPER_SCORE"));
+            } else if (state.OpenExamID == 0) { // the newest unfinished one
+                state.OpenExamID = q.AsInteger(QStringLiteral("F_EXAM_ID"));
+                state.OpenAnswered = q.AsInteger(QStringLiteral("F_ANSWERED_COUNT"));
+                state.OpenUsedSeconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+                state.OpenLimitSeconds = q.AsInteger(QStringLiteral("F_EXAM_TIME")) * 60;
+            }
+        }
+    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        item->setText(column, PageLogic::PaperStateText(m_paperStates.value(item->data(0, PaperIdRole).toString().toInt())));
     }
 }
 
@@ -314,10 +348,26 @@ void TFrmMain::openPaper(QTreeWidget* list)
 {
     if (list->topLevelItemCount() == 0 || list->selectedItems().isEmpty())
         return;
+    const QTreeWidgetItem* item = list->selectedItems().first();
+    const int paperId = item->data(0, PaperIdRole).toString().toInt();
+    const PageLogic::TPaperState state = m_paperStates.value(paperId);
+    if (state.OpenExamID > 0) {
+        // An unfinished attempt is continued unless the candidate starts anew.
+        const int choice = TBsDlg::Choose(this, QStringLiteral("提示信息"), PageLogic::ContinueQuestion(state),
+                                          {QStringLiteral("继续"), QStringLiteral("重新开始"), QStringLiteral("取消")});
+        if (choice == 0) {
+            openExam(state.OpenExamID, item->data(0, CaptionRole).toString(), item->text(0), state.OpenLimitSeconds);
+            showPaperStates(list, list == ui->Lv1 ? 2 : 5);
+            return;
+        }
+        if (choice != 1)
+            return;
+    }
     TFrmExam exam(this);
-    exam.PaperID = list->selectedItems().first()->data(0, PaperIdRole).toString().toInt();
+    exam.PaperID = paperId;
     exam.StartExam();
     ShowModal(&exam);
+    showPaperStates(list, list == ui->Lv1 ? 2 : 5);
 }
 
 void TFrmMain::Lv1DblClick() { openPaper(ui->Lv1); }

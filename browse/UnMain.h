@@ -3,6 +3,9 @@
 // papers, the user's collected questions and exams, the subject's course
 // videos, the skin choice and the banner strip.
 
+#include "PageLogic.h"
+
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -31,7 +34,7 @@ public:
     // Rows of the other pages keep what their actions need.
     static constexpr int QuestionIdRole = Qt::UserRole; // Lv3
     static constexpr int ExamIdRole = Qt::UserRole;     // Lv4
-    static constexpr int CaptionRole = Qt::UserRole + 1; // Lv4: caption of the exam opened again
+    static constexpr int CaptionRole = Qt::UserRole + 1; // Lv1/Lv2/Lv4: caption of the exam opened again
     static constexpr int LimitRole = Qt::UserRole + 2;   // Lv4: seconds allowed, 0 without a limit
     static constexpr int VideoFileRole = Qt::UserRole;   // Lv5: the file's name on the file server
 
@@ -83,6 +86,9 @@ private:
     void openPaper(QTreeWidget* list);
     void fillCollects();
     void fillExams();
+    // "状态" of each paper in a paper list, from the user's exams of the subject.
+    void showPaperStates(QTreeWidget* list, int column);
+    QHash<int, PageLogic::TPaperState> m_paperStates; // by paper id
     void fillVideos();
     void fillStats();
     void startPractice(int kind);

@@ -58,6 +58,9 @@ inline constexpr char16_t CorrectInsert[] = u"INSERT INTO T_USER_CORRECT(F_QUEST
 // The pages of the main window: a user's exams, collected questions, practices
 // without a paper, and the subject's course videos.
 inline constexpr char16_t UserExams[] = u"SELECT * FROM V_USER_EXAM WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_EXAM_ID DESC";
+// A user's exams of the papers of a subject, newest first: the paper lists'
+// state of each paper (one statement per list, not per paper).
+inline constexpr char16_t PaperStates[] = u"SELECT F_PAPER_ID,F_EXAM_ID,F_TOTAL_SCORE,F_PAPER_SCORE,F_ANSWERED_COUNT,F_USED_SECONDS,F_EXAM_TIME FROM V_USER_EXAM WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} AND F_EXAM_KIND=0 ORDER BY F_EXAM_ID DESC";
 inline constexpr char16_t DeleteExam[] = u"EXEC P_DELETE_EXAM {ExamID},{UserID}";
 inline constexpr char16_t UserCollects[] = u"SELECT * FROM V_USER_COLLECT WHERE F_SUBJECT_ID={SubjectID} AND F_USER_ID={UserID} ORDER BY F_COLLECT_ID";
 inline constexpr char16_t CreateCollectExam[] = u"EXEC P_CREATE_COLLECT_EXAM {SubjectID},{UserID}";

@@ -73,11 +73,20 @@ TBoxRecorder::TBoxRecorder()
         }
         return Answers.takeFirst();
     });
+    TestHooks::Choice.Set([this](const QString& title, const QString& text, const QStringList& buttons) {
+        Boxes.append(TBox{title, text + u'|' + buttons.join(u'|'), TBsDlg::Icon::Question});
+        if (Choices.isEmpty()) {
+            QTest::qFail("unexpected box with buttons", __FILE__, __LINE__);
+            return int(buttons.size()) - 1;
+        }
+        return Choices.takeFirst();
+    });
 }
 
 TBoxRecorder::~TBoxRecorder()
 {
     TestHooks::MessageBox.Set({});
+    TestHooks::Choice.Set({});
     // A box that no test looked at was not expected: it fails the test.
     if (!Boxes.isEmpty() && !QTest::currentTestFailed()) {
         const QByteArray text = QByteArray("unexpected message box ") + toString(Boxes.first());

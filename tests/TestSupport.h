@@ -51,6 +51,9 @@ public:
     ~TBoxRecorder();
     QVector<TBox> Boxes;
     QVector<bool> Answers;
+    // The buttons a box with named buttons takes, in turn (its box is
+    // recorded with its buttons after the text: "text|继续|重新开始|取消").
+    QVector<int> Choices;
     QVector<TBox> Take();
 };
 

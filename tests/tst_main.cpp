@@ -207,11 +207,13 @@ void TestMain::paperLists()
     QCOMPARE(names(lv1), (QStringList{"专题一", "专题二", "专题三"}));
     QCOMPARE(names(lv1, 1), (QStringList{"1", "0", "0"}));
     QCOMPARE(lv1->topLevelItem(0)->data(0, TFrmMain::PaperIdRole).toString(), QStringLiteral("6"));
-    QCOMPARE(lv1->columnCount(), 2);
+    QCOMPARE(lv1->columnCount(), 3);
+    QCOMPARE(names(lv1, 2), (QStringList{"未做", "未做", "未做"}));
     QVERIFY(!lv1->topLevelItem(0)->icon(0).isNull());
     w->btn2Click();
     auto* lv2 = get<QTreeWidget>(w.get(), "Lv2");
-    QCOMPARE(lv2->columnCount(), 5);
+    QCOMPARE(lv2->columnCount(), 6);
+    QCOMPARE(lv2->topLevelItem(0)->text(5), QStringLiteral("未做"));
     QCOMPARE(lv2->topLevelItem(0)->text(0), QStringLiteral("模拟一"));
     QCOMPARE(lv2->topLevelItem(0)->text(1), QStringLiteral("1"));
     QCOMPARE(lv2->topLevelItem(0)->text(2), QStringLiteral("100"));
@@ -276,7 +278,13 @@ void TestMain::openingPapers()
     auto* lv2 = get<QTreeWidget>(w.get(), "Lv2");
     lv2->setCurrentItem(lv2->topLevelItem(0));
     w->Lv2DblClick();
+    QCOMPARE(lv2->topLevelItem(0)->text(5), QStringLiteral("进行中"));
+    // The paper has an unfinished attempt now: the candidate starts anew.
+    m_boxes->Choices = {1};
     QTest::keyClick(lv2, Qt::Key_Return);
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
+                                              QStringLiteral("该试卷有未完成的练习（已答0题，剩余90分钟），是否继续？|继续|重新开始|取消"),
+                                              TBsDlg::Icon::Question}}));
     QCOMPARE(m_openedPapers, (QVector<int>{8, 9, 9}));
     // The exam really starts before the window is shown.
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("3"));

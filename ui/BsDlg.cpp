@@ -101,3 +101,24 @@ bool TBsDlg::Question(QWidget* parent, const QString& title, const QString& text
     box.setDefaultButton(QMessageBox::No);
     return run(box) == QMessageBox::Yes;
 }
+
+int TBsDlg::Choose(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    if (TestHooks::Choice)
+        return TestHooks::Choice(title, text, buttons);
+    QMessageBox box(parent);
+    prepare(box, title, text);
+    box.setIcon(QMessageBox::Question);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1;
+        added << box.addButton(buttons.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!added.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+        box.setEscapeButton(added.last());
+    }
+    run(box);
+    const qsizetype pressed = added.indexOf(box.clickedButton());
+    return pressed >= 0 ? int(pressed) : int(buttons.size()) - 1;
+}

@@ -4,6 +4,7 @@
 // through TestHooks::MessageBox.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,4 +21,7 @@ public:
     static void Show(QWidget* parent, const QString& title, const QString& text, Icon icon, const QString& details = {});
     // A yes/no box with the question icon; true when "是" was pressed.
     static bool Question(QWidget* parent, const QString& title, const QString& text);
+    // A box with the question icon and the buttons named, in order; the index
+    // of the one pressed, or the last (taken as cancel) when the box is closed.
+    static int Choose(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
 };

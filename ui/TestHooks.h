@@ -18,6 +18,7 @@
 #include "BsDlg.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -43,6 +44,9 @@ private:
 // The message box of every window: gets the box and returns the button the
 // person would press (true: "确定" or "是", false: "否").
 inline THook<bool(const QString& title, const QString& text, TBsDlg::Icon icon)> MessageBox;
+// A box with named buttons: gets its title, text and buttons and returns the
+// index of the button the person would press.
+inline THook<int(const QString& title, const QString& text, const QStringList& buttons)> Choice;
 // A modal child window: gets the window and returns its result instead of
 // running its event loop.
 inline THook<int(QDialog* dialog)> ModalWindow;
