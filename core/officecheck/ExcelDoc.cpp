@@ -284,6 +284,10 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
                 if (c->HasAttr(u"r") && !ParseCellRef(c->Attr(u"r"), &r, &col))
                     continue;
                 colNumber = col;
+                if (++m_cellCount > MaxCells) {
+                    *error = QStringLiteral("too many cells");
+                    return false;
+                }
                 XlCell cell;
                 cell.style = c->Attr(u"s").toInt();
                 const QString type = c->Attr(u"t");

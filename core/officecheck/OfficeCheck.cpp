@@ -200,14 +200,23 @@ QString VerdictText(Verdict v)
 std::unique_ptr<OfficeDoc> ModelOf(std::unique_ptr<Package> package, QString* error)
 {
     const QString main = package->MainPart();
+    const Package* read = package.get();
+    std::unique_ptr<OfficeDoc> doc;
     if (main.startsWith(QLatin1String("word/")))
-        return WordDoc::Load(std::move(package), error);
-    if (main.startsWith(QLatin1String("xl/")))
-        return ExcelDoc::Load(std::move(package), error);
-    if (main.startsWith(QLatin1String("ppt/")))
-        return SlideDoc::Load(std::move(package), error);
-    *error = QStringLiteral("not an Office document");
-    return nullptr;
+        doc = WordDoc::Load(std::move(package), error);
+    else if (main.startsWith(QLatin1String("xl/")))
+        doc = ExcelDoc::Load(std::move(package), error);
+    else if (main.startsWith(QLatin1String("ppt/")))
+        doc = SlideDoc::Load(std::move(package), error);
+    else
+        *error = QStringLiteral("not an Office document");
+    // A part past a bound (even an optional one such as the styles) leaves the
+    // model incomplete: such a file is not judged at all.
+    if (doc && read->Exhausted()) {
+        *error = QStringLiteral("document too large to check");
+        return nullptr;
+    }
+    return doc;
 }
 
 std::unique_ptr<OfficeDoc> OfficeDoc::Open(const QString& path, QString* error)

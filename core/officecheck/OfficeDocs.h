@@ -77,6 +77,10 @@ struct WordPara {
     std::vector<WordRun> runs;
     bool inTable = false;
     bool dropCapFrame = false;
+    // Where a paragraph in a table cell sits: its table, row (0-based, -1
+    // when unknown) and grid column (1-based); a table style formats it by that.
+    const XNode* table = nullptr;
+    int row = -1, col = 0;
 };
 
 struct WordSection {
@@ -86,6 +90,8 @@ struct WordSection {
 class WordDoc : public OfficeDoc
 {
 public:
+    // More paragraphs than this and the document is not checked.
+    static constexpr std::size_t MaxParagraphs = 100'000;
     static std::unique_ptr<WordDoc> Load(std::unique_ptr<Package> package, QString* error);
 
     const std::vector<WordPara>& Paragraphs() const { return m_paras; }
@@ -114,10 +120,23 @@ public:
     // Text runs whose text is not blank.
     static std::vector<const WordRun*> TextRuns(const WordPara& p);
     double LinePitchPt() const;
+    // The conditional parts of the table's style that reach a cell
+    // ("nwCell", "firstRow", "band1Horz" ... "wholeTable"), strongest first,
+    // as the table's w:tblLook switches them on.
+    QStringList CellConditions(const XNode& tbl, int row, int rows, int col, int cols) const;
+    // The first-line indent in effect: positive for a first line, negative for
+    // a hanging one, in hundredths of a character when chars is set, else in
+    // twips. Whichever of the two a level sets replaces the other from below.
+    struct FirstIndent { double value = 0; bool chars = false; };
+    FirstIndent FirstLineIndent(const WordPara& p) const;
 
 private:
     WordDoc() : OfficeDoc(Format::Word) {}
-    void Walk(const XNode& node, bool inTable);
+    struct TableCell { const XNode* table = nullptr; int row = -1, col = 0; };
+    void Walk(const XNode& node, const TableCell& cell);
+    void WalkTable(const XNode& tbl);
+    // The properties (w:rPr or w:pPr) a table style gives the paragraph's cell.
+    void TableStyleChain(const WordPara& p, QStringView propsName, std::vector<const XNode*>* out) const;
     void CollectRuns(const XNode& node, WordPara* para);
     std::vector<const XNode*> RunChain(const WordPara& p, const WordRun* r) const;
     std::vector<const XNode*> ParaChain(const WordPara& p) const;
@@ -140,6 +159,7 @@ private:
     QHash<QString, QString> m_themeFonts; // "majorEastAsia" ... -> typeface
     QStringList m_headers, m_footers;
     bool m_pageField = false;
+    bool m_tooLarge = false;
 };
 
 // ---- Excel ------------------------------------------------------------------
@@ -193,6 +213,8 @@ struct XlFont {
 class ExcelDoc : public OfficeDoc
 {
 public:
+    // More cells than this in the workbook and it is not checked.
+    static constexpr qint64 MaxCells = 250'000;
     static std::unique_ptr<ExcelDoc> Load(std::unique_ptr<Package> package, QString* error);
     const std::vector<XlSheet>& Sheets() const { return m_sheets; }
     // "Sheet1!B6", "B6" (first sheet), "Sheet1![合计]7" (column by header).
@@ -214,7 +236,12 @@ private:
     QStringList m_fills;
     std::vector<bool> m_borders;
     QHash<int, QString> m_numFmts;
+    qint64 m_cellCount = 0;
 };
+
+// Word tables: a cell's width in grid columns, and the widest row's.
+int GridSpan(const XNode& tc);
+int GridColumns(const XNode& tbl);
 
 // Cell references: "B6" <-> (6, 2).
 bool ParseCellRef(QStringView ref, int* row, int* col);

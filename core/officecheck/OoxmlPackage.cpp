@@ -6,14 +6,13 @@
 
 #include <zip.h>
 
-#include <deque>
+#include <QSet>
+
+#include <cstring>
 
 namespace OfficeCheck {
 
 namespace {
-
-constexpr int MaxDepth = 256;
-constexpr qint64 MaxNodes = 4'000'000;
 
 Ns NsOf(QStringView uri)
 {
@@ -40,6 +39,7 @@ Ns NsOf(QStringView uri)
         {u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", Ns::Xdr},
         {u"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing", Ns::Xdr},
         {u"http://schemas.microsoft.com/office/powerpoint/2010/main", Ns::P14},
+        {u"http://schemas.microsoft.com/office/powerpoint/2012/main", Ns::P15},
         {u"urn:schemas-microsoft-com:vml", Ns::V},
     };
     if (uri.isEmpty())
@@ -49,26 +49,6 @@ Ns NsOf(QStringView uri)
             return k.ns;
     }
     return Ns::Other;
-}
-
-// Replaces mc:AlternateContent children by what a consumer of the base
-// namespaces takes from them.
-void FlattenAlternate(XNode* node)
-{
-    for (std::size_t i = 0; i < node->kids.size(); ++i) {
-        XNode& kid = node->kids[i];
-        if (!kid.Is(Ns::Mc, u"AlternateContent"))
-            continue;
-        const XNode* pick = kid.Child(Ns::Mc, u"Choice");
-        if (!pick)
-            pick = kid.Child(Ns::Mc, u"Fallback");
-        std::vector<XNode> content = pick ? pick->kids : std::vector<XNode>{};
-        node->kids.erase(node->kids.begin() + static_cast<std::ptrdiff_t>(i));
-        node->kids.insert(node->kids.begin() + static_cast<std::ptrdiff_t>(i),
-                          std::make_move_iterator(content.begin()), std::make_move_iterator(content.end()));
-        i += content.size();
-        i -= 1;
-    }
 }
 
 } // namespace
@@ -142,46 +122,150 @@ QString XNode::TextOf(Ns n, QStringView local) const
 
 namespace {
 
-// Element and attribute names repeat thousands of times: share one copy of
-// each, and remember which namespace a URI is.
+// Element and attribute names repeat thousands of times: one shared copy of
+// each, found through a hash so a file of many distinct names stays linear.
 class Names
 {
 public:
-    const QString& Intern(QStringView name)
+    QString Intern(QStringView name)
     {
-        for (const QString& n : m_names) {
-            if (n == name)
-                return n;
-        }
-        m_names.push_back(name.toString());
-        return m_names.back();
+        // Most names repeat the one just seen (runs of w:r, w:t ...).
+        if (name == m_last)
+            return m_last;
+        QString key = name.toString();
+        const auto it = m_names.constFind(key);
+        m_last = it == m_names.constEnd() ? *m_names.insert(key) : *it;
+        return m_last;
     }
     Ns NsFor(QStringView uri)
     {
-        for (const auto& [u, ns] : m_uris) {
-            if (u == uri)
-                return ns;
-        }
-        const Ns ns = NsOf(uri);
-        m_uris.emplace_back(uri.toString(), ns);
-        return ns;
+        if (uri == m_lastUri)
+            return m_lastNs;
+        QString key = uri.toString();
+        auto it = m_uris.constFind(key);
+        if (it == m_uris.constEnd())
+            it = m_uris.insert(key, NsOf(uri));
+        m_lastUri = it.key();
+        m_lastNs = it.value();
+        return m_lastNs;
     }
 
 private:
-    std::deque<QString> m_names;
-    std::vector<std::pair<QString, Ns>> m_uris;
+    QSet<QString> m_names;
+    QString m_last;
+    QHash<QString, Ns> m_uris;
+    QString m_lastUri;
+    Ns m_lastNs = Ns::Other;
 };
+
+// Counts the attributes (and namespace declarations) of each tag before the
+// XML reader sees the part: the reader's own work grows with the square of
+// one element's attributes, so a hostile part is refused before it starts.
+bool AttributesWithinBound(const QByteArray& bytes, int bound)
+{
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    auto skipPast = [&](const char* marker, std::size_t length) {
+        const QByteArrayView rest(p, end - p);
+        const qsizetype at = rest.indexOf(QByteArrayView(marker, static_cast<qsizetype>(length)));
+        p = at < 0 ? end : p + at + static_cast<qsizetype>(length);
+    };
+    while (p < end) {
+        const char* open = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (!open)
+            break;
+        p = open + 1;
+        const QByteArrayView rest(p, end - p);
+        if (rest.startsWith("!--")) {
+            skipPast("-->", 3);
+            continue;
+        }
+        if (rest.startsWith("![CDATA[")) {
+            skipPast("]]>", 3);
+            continue;
+        }
+        if (rest.startsWith("?")) {
+            skipPast("?>", 2);
+            continue;
+        }
+        int count = 0;
+        while (p < end && *p != '>') {
+            if (*p == '"' || *p == '\'') {
+                const char quote = *p++;
+                const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
+                p = close ? close + 1 : end;
+                continue;
+            }
+            if (*p == '=' && ++count > bound)
+                return false;
+            ++p;
+        }
+    }
+    return true;
+}
+
+// The namespaces whose content the readers understand: an mc:Choice that
+// requires only these is taken, otherwise its Fallback.
+bool Understood(Ns ns)
+{
+    return ns != Ns::Other && ns != Ns::Mc;
+}
 
 } // namespace
 
+XmlBudget::XmlBudget()
+    : elements(MaxElements), textChars(MaxTextChars)
+{
+}
+
 bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
 {
+    XmlBudget budget;
+    return ParseXml(bytes, root, &budget, error);
+}
+
+bool ParseXml(const QByteArray& bytes, XNode* root, XmlBudget* budget, QString* error)
+{
+    *root = XNode{};
+    if (!AttributesWithinBound(bytes, XmlBudget::MaxAttributes)) {
+        budget->exhausted = true;
+        *error = QStringLiteral("too many attributes on one element");
+        return false;
+    }
     Names names;
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(true);
-    std::vector<XNode*> stack{root};
-    *root = XNode{};
-    qint64 nodes = 0;
+    // What each open element is: a node of the tree, or a wrapper of
+    // markup compatibility whose chosen content joins the nearest node.
+    enum class Frame : unsigned char { Node, Alternate, Chosen };
+    struct Open {
+        Frame frame;
+        XNode* node;         // the node content goes into
+        bool chosen = false; // an Alternate whose Choice or Fallback was taken
+    };
+    std::vector<Open> stack{{Frame::Node, root}};
+    // In-scope prefix declarations, for the prefixes mc:Choice names.
+    struct Decl { std::size_t depth; QString prefix; QString uri; };
+    std::vector<Decl> decls;
+    auto requiresUnderstood = [&](const QString& requires) {
+        for (const QString& prefix : requires.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Ns ns = Ns::Other;
+            for (auto d = decls.crbegin(); d != decls.crend(); ++d) {
+                if (d->prefix == prefix) {
+                    ns = NsOf(d->uri);
+                    break;
+                }
+            }
+            if (!Understood(ns))
+                return false;
+        }
+        return true;
+    };
+    auto refuse = [&](const QString& why) {
+        budget->exhausted = true;
+        *error = why;
+        return false;
+    };
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -189,33 +273,73 @@ bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
             *error = QStringLiteral("document type declarations are not accepted");
             return false;
         case QXmlStreamReader::StartElement: {
-            if (stack.size() > MaxDepth || ++nodes > MaxNodes) {
-                *error = QStringLiteral("XML too deep or too large");
-                return false;
+            if (stack.size() > static_cast<std::size_t>(XmlBudget::MaxDepth))
+                return refuse(QStringLiteral("XML nested too deep"));
+            if (--budget->elements < 0)
+                return refuse(QStringLiteral("too many XML elements"));
+            const QXmlStreamNamespaceDeclarations ns = xml.namespaceDeclarations();
+            if (xml.attributes().size() + ns.size() > XmlBudget::MaxAttributes)
+                return refuse(QStringLiteral("too many attributes on one element"));
+            for (const QXmlStreamNamespaceDeclaration& d : ns)
+                decls.push_back({stack.size(), d.prefix().toString(), d.namespaceUri().toString()});
+            Open& top = stack.back();
+            const Ns elementNs = names.NsFor(xml.namespaceUri());
+            if (top.frame == Frame::Alternate) {
+                // Only the first Choice the readers understand, else the
+                // Fallback; the rest is skipped unread.
+                const bool choice = elementNs == Ns::Mc && xml.name() == QLatin1String("Choice");
+                const bool fallback = elementNs == Ns::Mc && xml.name() == QLatin1String("Fallback");
+                const bool take = !top.chosen
+                    && ((choice && requiresUnderstood(xml.attributes().value(QLatin1String("Requires")).toString())) || fallback);
+                if (!take) {
+                    while (!decls.empty() && decls.back().depth >= stack.size())
+                        decls.pop_back();
+                    xml.skipCurrentElement();
+                    break;
+                }
+                top.chosen = true;
+                stack.push_back({Frame::Chosen, top.node});
+                break;
             }
-            XNode* parent = stack.back();
+            if (elementNs == Ns::Mc && xml.name() == QLatin1String("AlternateContent")) {
+                stack.push_back({Frame::Alternate, top.node});
+                break;
+            }
+            XNode* parent = top.node;
             parent->kids.emplace_back();
             XNode& node = parent->kids.back();
-            node.ns = names.NsFor(xml.namespaceUri());
+            node.ns = elementNs;
             node.name = names.Intern(xml.name());
             const QXmlStreamAttributes attrs = xml.attributes();
             node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
-            for (const QXmlStreamAttribute& a : attrs)
+            for (const QXmlStreamAttribute& a : attrs) {
+                budget->textChars -= a.value().size();
                 node.attrs.push_back({names.NsFor(a.namespaceUri()), names.Intern(a.name()), a.value().toString()});
-            stack.push_back(&node);
+            }
+            if (budget->textChars < 0)
+                return refuse(QStringLiteral("too much text"));
+            stack.push_back({Frame::Node, &node});
             break;
         }
         case QXmlStreamReader::EndElement:
-            FlattenAlternate(stack.back());
+            if (stack.back().frame == Frame::Node)
+                stack.back().node->kids.shrink_to_fit();
             stack.pop_back();
+            while (!decls.empty() && decls.back().depth >= stack.size())
+                decls.pop_back();
             if (stack.empty()) {
                 *error = QStringLiteral("unbalanced XML");
                 return false;
             }
             break;
         case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace() || stack.back()->name == QLatin1String("t"))
-                stack.back()->text += xml.text();
+            if (stack.back().frame == Frame::Node
+                && (!xml.isWhitespace() || stack.back().node->name == QLatin1String("t"))) {
+                budget->textChars -= xml.text().size();
+                if (budget->textChars < 0)
+                    return refuse(QStringLiteral("too much text"));
+                stack.back().node->text += xml.text();
+            }
             break;
         default:
             break;
@@ -225,7 +349,6 @@ bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
         *error = xml.errorString();
         return false;
     }
-    FlattenAlternate(root);
     return true;
 }
 
@@ -233,6 +356,7 @@ struct Package::Impl {
     QByteArray bytes;
     zip_t* zip = nullptr;
     qint64 inflated = 0;
+    XmlBudget budget;
     QHash<QString, std::shared_ptr<XNode>> parsed;
 };
 
@@ -315,6 +439,7 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
     if ((st.valid & ZIP_STAT_SIZE)
         && (st.size > static_cast<zip_uint64_t>(MaxPartBytes)
             || d->inflated + static_cast<qint64>(st.size) > MaxTotalBytes)) {
+        d->budget.exhausted = true;
         *error = QStringLiteral("entry too large %1").arg(part);
         return false;
     }
@@ -340,6 +465,7 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
             break;
         d->inflated += n;
         if (bytes->size() + n > MaxPartBytes || d->inflated > MaxTotalBytes) {
+            d->budget.exhausted = true;
             *error = QStringLiteral("entry too large %1").arg(part);
             ok = false;
             break;
@@ -359,10 +485,19 @@ const XNode* Package::Xml(const QString& part, QString* error)
         return it.value().get();
     QByteArray bytes;
     auto node = std::make_shared<XNode>();
-    if (!Read(part, &bytes, error) || !ParseXml(bytes, node.get(), error))
+    if (d->budget.exhausted) {
+        *error = QStringLiteral("document too large to check");
+        return nullptr;
+    }
+    if (!Read(part, &bytes, error) || !ParseXml(bytes, node.get(), &d->budget, error))
         return nullptr;
     d->parsed.insert(part, node);
     return node.get();
+}
+
+bool Package::Exhausted() const
+{
+    return d->budget.exhausted;
 }
 
 QString ResolvePartName(const QString& sourcePart, const QString& target)

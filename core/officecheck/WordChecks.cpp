@@ -103,8 +103,12 @@ double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr,
 {
     const auto runs = WordDoc::TextRuns(p);
     const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
-    const XNode* ind = doc.ParaElement(p, u"ind");
-    Q_UNUSED(ind);
+    if (charsAttr == u"firstLineChars") {
+        const WordDoc::FirstIndent first = doc.FirstLineIndent(p);
+        if (first.chars)
+            return first.value / 100.0;
+        return size > 0 ? Units::TwipsToPt(first.value) / size : 0;
+    }
     auto number = [&](QStringView attr) {
         const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
         return v ? v->toDouble() : 0.0;
@@ -310,26 +314,6 @@ const XNode* TableAt(const WordDoc& doc, const QString& target)
     return index >= 1 && index <= static_cast<int>(tables.size()) ? tables[static_cast<std::size_t>(index - 1)] : nullptr;
 }
 
-int GridSpan(const XNode& tc)
-{
-    const XNode* pr = tc.Child(Ns::W, u"tcPr");
-    const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
-    return span ? std::max(1, span->Attr(u"val").toInt()) : 1;
-}
-
-// Columns of the table's grid: the widest row, merged cells counted by their span.
-int GridColumns(const XNode& tbl)
-{
-    int cols = 0;
-    for (const XNode* tr : tbl.Children(Ns::W, u"tr")) {
-        int n = 0;
-        for (const XNode* tc : tr->Children(Ns::W, u"tc"))
-            n += GridSpan(*tc);
-        cols = std::max(cols, n);
-    }
-    return cols;
-}
-
 // The cell covering grid column col (1-based) of a row (0-based); a cell
 // merged down from above is the cell it continues, and row becomes its row.
 const XNode* CellAtGrid(const std::vector<const XNode*>& rows, int* row, int col)
@@ -360,52 +344,6 @@ const XNode* CellAtGrid(const std::vector<const XNode*>& rows, int* row, int col
     return nullptr;
 }
 
-bool LookFlag(const XNode* look, QStringView name, int bit)
-{
-    if (!look)
-        return false;
-    if (look->HasAttr(name)) {
-        const QString v = look->Attr(name);
-        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("on");
-    }
-    return look->Attr(u"val").toInt(nullptr, 16) & bit;
-}
-
-// The conditional parts of a table style that reach a cell, strongest first.
-QStringList CellConditions(const WordDoc& doc, const XNode& tbl, int row, int rows, int col, int cols)
-{
-    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
-    const XNode* look = pr ? pr->Child(Ns::W, u"tblLook") : nullptr;
-    const bool firstRow = LookFlag(look, u"firstRow", 0x20) && row == 0;
-    const bool lastRow = LookFlag(look, u"lastRow", 0x40) && row == rows - 1;
-    const bool firstCol = LookFlag(look, u"firstColumn", 0x80) && col == 1;
-    const bool lastCol = LookFlag(look, u"lastColumn", 0x100) && col == cols;
-    QStringList out;
-    if (firstRow && firstCol) out << QStringLiteral("nwCell");
-    if (firstRow && lastCol) out << QStringLiteral("neCell");
-    if (lastRow && firstCol) out << QStringLiteral("swCell");
-    if (lastRow && lastCol) out << QStringLiteral("seCell");
-    if (firstRow) out << QStringLiteral("firstRow");
-    if (lastRow) out << QStringLiteral("lastRow");
-    if (firstCol) out << QStringLiteral("firstCol");
-    if (lastCol) out << QStringLiteral("lastCol");
-    auto bandSize = [&](QStringView element) {
-        const XNode* e = doc.TableElement(tbl, element);
-        return e ? std::max(1, e->Attr(u"val").toInt()) : 1;
-    };
-    // Bands count from the first row (column) that is not a header.
-    if (!LookFlag(look, u"noHBand", 0x200) && !firstRow && !lastRow) {
-        const int n = row - (LookFlag(look, u"firstRow", 0x20) ? 1 : 0);
-        out << ((n / bandSize(u"tblStyleRowBandSize")) % 2 ? QStringLiteral("band2Horz") : QStringLiteral("band1Horz"));
-    }
-    if (!LookFlag(look, u"noVBand", 0x400) && !firstCol && !lastCol) {
-        const int n = col - 1 - (LookFlag(look, u"firstColumn", 0x80) ? 1 : 0);
-        out << ((n / bandSize(u"tblStyleColBandSize")) % 2 ? QStringLiteral("band2Vert") : QStringLiteral("band1Vert"));
-    }
-    out << QStringLiteral("wholeTable");
-    return out;
-}
-
 // The fill a cell shows: its own shading, then what its table style gives the
 // cell, then the shading behind the cells (the row's, the table's).
 QString CellFill(const WordDoc& doc, const XNode& tbl, const std::vector<const XNode*>& rows, int row, int col,
@@ -419,7 +357,7 @@ QString CellFill(const WordDoc& doc, const XNode& tbl, const std::vector<const X
     if (!fill.isEmpty())
         return fill;
     const std::vector<const XNode*> styles = doc.TableStyles(tbl);
-    for (const QString& condition : CellConditions(doc, tbl, row, static_cast<int>(rows.size()), col, GridColumns(tbl))) {
+    for (const QString& condition : doc.CellConditions(tbl, row, static_cast<int>(rows.size()), col, GridColumns(tbl))) {
         for (const XNode* style : styles) {
             for (const XNode* part : style->Children(Ns::W, u"tblStylePr")) {
                 if (part->Attr(u"type") == condition && !(fill = cellShading(part)).isEmpty())

@@ -1,6 +1,8 @@
 #include "officecheck/OfficeDocs.h"
 #include "officecheck/OfficeUnits.h"
 
+#include <algorithm>
+
 namespace OfficeCheck {
 
 namespace {
@@ -106,7 +108,11 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
         }
     }
     doc->m_sectPr = body->Child(Ns::W, u"sectPr");
-    doc->Walk(*body, false);
+    doc->Walk(*body, {});
+    if (doc->m_tooLarge) {
+        *error = QStringLiteral("too many paragraphs");
+        return nullptr;
+    }
     std::vector<const XNode*> pics;
     body->FindAll(Ns::W, u"drawing", &pics);
     body->FindAll(Ns::W, u"pict", &pics);
@@ -114,15 +120,22 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
     return doc;
 }
 
-void WordDoc::Walk(const XNode& node, bool inTable)
+void WordDoc::Walk(const XNode& node, const TableCell& cell)
 {
     for (const XNode& kid : node.kids) {
         if (kid.ns != Ns::W)
             continue;
         if (kid.name == QLatin1String("p")) {
+            if (m_paras.size() >= MaxParagraphs) {
+                m_tooLarge = true;
+                return;
+            }
             WordPara para;
             para.number = static_cast<int>(m_paras.size()) + 1;
-            para.inTable = inTable;
+            para.inTable = cell.table != nullptr;
+            para.table = cell.table;
+            para.row = cell.row;
+            para.col = cell.col;
             para.pPr = kid.Child(Ns::W, u"pPr");
             if (para.pPr) {
                 if (const XNode* st = para.pPr->Child(Ns::W, u"pStyle"))
@@ -136,11 +149,135 @@ void WordDoc::Walk(const XNode& node, bool inTable)
             m_paras.push_back(std::move(para));
         } else if (kid.name == QLatin1String("tbl")) {
             m_tables.push_back(&kid);
-            Walk(kid, true);
+            WalkTable(kid);
         } else if (kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") || kid.name == QLatin1String("sdt")
                    || kid.name == QLatin1String("sdtContent") || kid.name == QLatin1String("customXml")
                    || kid.name == QLatin1String("ins")) {
-            Walk(kid, inTable);
+            // Rows and cells met here are wrapped (content controls): their
+            // place in the table is not known, only the table.
+            Walk(kid, kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") ? TableCell{cell.table, -1, 0} : cell);
+        }
+        if (m_tooLarge)
+            return;
+    }
+}
+
+void WordDoc::WalkTable(const XNode& tbl)
+{
+    int row = 0;
+    for (const XNode& kid : tbl.kids) {
+        if (kid.ns != Ns::W)
+            continue;
+        if (kid.name != QLatin1String("tr")) {
+            if (kid.name == QLatin1String("sdt") || kid.name == QLatin1String("customXml"))
+                Walk(kid, {&tbl, -1, 0});
+            continue;
+        }
+        const XNode* trPr = kid.Child(Ns::W, u"trPr");
+        const XNode* before = trPr ? trPr->Child(Ns::W, u"gridBefore") : nullptr;
+        int at = before ? std::max(0, before->Attr(u"val").toInt()) : 0;
+        for (const XNode& tc : kid.kids) {
+            if (tc.Is(Ns::W, u"tc")) {
+                Walk(tc, {&tbl, row, at + 1});
+                at += GridSpan(tc);
+            } else if (tc.ns == Ns::W) {
+                Walk(tc, {&tbl, -1, 0});
+            }
+        }
+        ++row;
+    }
+}
+
+int GridSpan(const XNode& tc)
+{
+    const XNode* pr = tc.Child(Ns::W, u"tcPr");
+    const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
+    return span ? std::clamp(span->Attr(u"val").toInt(), 1, 64) : 1;
+}
+
+int GridColumns(const XNode& tbl)
+{
+    int cols = 0;
+    for (const XNode* tr : tbl.Children(Ns::W, u"tr")) {
+        int n = 0;
+        for (const XNode* tc : tr->Children(Ns::W, u"tc"))
+            n += GridSpan(*tc);
+        cols = std::max(cols, n);
+    }
+    return cols;
+}
+
+namespace {
+
+bool LookFlag(const XNode* look, QStringView name, int bit)
+{
+    if (!look)
+        return false;
+    if (look->HasAttr(name)) {
+        const QString v = look->Attr(name);
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("on");
+    }
+    return look->Attr(u"val").toInt(nullptr, 16) & bit;
+}
+
+} // namespace
+
+QStringList WordDoc::CellConditions(const XNode& tbl, int row, int rows, int col, int cols) const
+{
+    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
+    const XNode* look = pr ? pr->Child(Ns::W, u"tblLook") : nullptr;
+    const bool firstRow = LookFlag(look, u"firstRow", 0x20) && row == 0;
+    const bool lastRow = LookFlag(look, u"lastRow", 0x40) && row == rows - 1;
+    const bool firstCol = LookFlag(look, u"firstColumn", 0x80) && col == 1;
+    const bool lastCol = LookFlag(look, u"lastColumn", 0x100) && col == cols;
+    QStringList out;
+    if (firstRow && firstCol) out << QStringLiteral("nwCell");
+    if (firstRow && lastCol) out << QStringLiteral("neCell");
+    if (lastRow && firstCol) out << QStringLiteral("swCell");
+    if (lastRow && lastCol) out << QStringLiteral("seCell");
+    if (firstRow) out << QStringLiteral("firstRow");
+    if (lastRow) out << QStringLiteral("lastRow");
+    if (firstCol) out << QStringLiteral("firstCol");
+    if (lastCol) out << QStringLiteral("lastCol");
+    auto bandSize = [&](QStringView element) {
+        const XNode* e = TableElement(tbl, element);
+        return e ? std::max(1, e->Attr(u"val").toInt()) : 1;
+    };
+    // Bands count from the first row (column) that is not a header.
+    if (!LookFlag(look, u"noHBand", 0x200) && !firstRow && !lastRow) {
+        const int n = row - (LookFlag(look, u"firstRow", 0x20) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleRowBandSize")) % 2 ? QStringLiteral("band2Horz") : QStringLiteral("band1Horz"));
+    }
+    if (!LookFlag(look, u"noVBand", 0x400) && !firstCol && !lastCol) {
+        const int n = col - 1 - (LookFlag(look, u"firstColumn", 0x80) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleColBandSize")) % 2 ? QStringLiteral("band2Vert") : QStringLiteral("band1Vert"));
+    }
+    out << QStringLiteral("wholeTable");
+    return out;
+}
+
+void WordDoc::TableStyleChain(const WordPara& p, QStringView propsName, std::vector<const XNode*>* out) const
+{
+    if (!p.table)
+        return;
+    const std::vector<const XNode*> styles = TableStyles(*p.table);
+    if (styles.empty())
+        return;
+    const QStringList conditions = p.row < 0 ? QStringList{QStringLiteral("wholeTable")}
+        : CellConditions(*p.table, p.row, static_cast<int>(p.table->Children(Ns::W, u"tr").size()), p.col, GridColumns(*p.table));
+    for (const QString& condition : conditions) {
+        for (const XNode* style : styles) {
+            // The style's own properties are its whole-table part.
+            if (condition == QLatin1String("wholeTable")) {
+                if (const XNode* props = style->Child(Ns::W, propsName))
+                    out->push_back(props);
+            }
+            for (const XNode* part : style->Children(Ns::W, u"tblStylePr")) {
+                if (part->Attr(u"type") != condition)
+                    continue;
+                if (const XNode* props = part->Child(Ns::W, propsName))
+                    out->push_back(props);
+            }
         }
     }
 }
@@ -245,6 +382,8 @@ std::vector<const XNode*> WordDoc::RunChain(const WordPara& p, const WordRun* r)
             StyleChain(rs->Attr(u"val"), u"rPr", &chain);
     }
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"rPr", &chain);
+    // A table style sits between the document defaults and the paragraph style.
+    TableStyleChain(p, u"rPr", &chain);
     if (m_defaultRPr)
         chain.push_back(m_defaultRPr);
     return chain;
@@ -256,6 +395,7 @@ std::vector<const XNode*> WordDoc::ParaChain(const WordPara& p) const
     if (p.pPr)
         chain.push_back(p.pPr);
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"pPr", &chain);
+    TableStyleChain(p, u"pPr", &chain);
     if (m_defaultPPr)
         chain.push_back(m_defaultPPr);
     return chain;
@@ -340,6 +480,31 @@ const XNode* WordDoc::ParaElement(const WordPara& p, QStringView element) const
             return e;
     }
     return nullptr;
+}
+
+WordDoc::FirstIndent WordDoc::FirstLineIndent(const WordPara& p) const
+{
+    for (const XNode* props : ParaChain(p)) {
+        const XNode* ind = props->Child(Ns::W, u"ind");
+        if (!ind)
+            continue;
+        const bool any = ind->HasAttr(u"firstLine") || ind->HasAttr(u"firstLineChars") || ind->HasAttr(u"hanging")
+            || ind->HasAttr(u"hangingChars");
+        if (!any)
+            continue;
+        // Characters win over twips at the same level, a hanging indent over a first-line one.
+        const double hangingChars = ind->Attr(u"hangingChars").toDouble();
+        const double firstChars = ind->Attr(u"firstLineChars").toDouble();
+        if (hangingChars != 0)
+            return {-hangingChars, true};
+        const double hanging = ind->Attr(u"hanging").toDouble();
+        if (hanging != 0)
+            return {-hanging, false};
+        if (firstChars != 0)
+            return {firstChars, true};
+        return {ind->Attr(u"firstLine").toDouble(), false};
+    }
+    return {};
 }
 
 std::vector<const WordRun*> WordDoc::TextRuns(const WordPara& p)
