@@ -142,8 +142,15 @@ Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& exp
 
 Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = NormalFormula(expected);
-    const QString wantText = QLatin1Char('=') + want;
+    // A bare name that is no cell asks only that the formula uses that
+    // function; anything else is an expression compared whole, with its "$"
+    // references as written when the teacher wrote any.
+    static const QRegularExpression bareName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    const bool keepDollar = expected.contains(QLatin1Char('$'));
+    const QString want = NormalFormula(expected, keepDollar);
+    int r = 0, c = 0;
+    const bool functionOnly = bareName.match(want).hasMatch() && !ParseCellRef(want, &r, &c);
+    const QString wantText = functionOnly ? QStringLiteral("使用 %1 函数").arg(want) : QLatin1Char('=') + want;
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
         return NoCell(wantText, target);
@@ -153,12 +160,163 @@ Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& e
         const QString value = at->cell ? ShownNumber(*at->cell).trimmed() : QString();
         return Judge(false, wantText, value.isEmpty() ? QStringLiteral("无公式") : QStringLiteral("无公式，值为 %1").arg(value));
     }
-    const QString got = NormalFormula(formula);
-    // A bare function name asks only that the formula uses it.
-    const bool pass = want.contains(QLatin1Char('(')) ? got == want : got.contains(want + QLatin1Char('('));
-    return Judge(pass, want.contains(QLatin1Char('(')) ? wantText : QStringLiteral("使用 %1 函数").arg(want),
-                 QLatin1Char('=') + formula.trimmed());
+    const QString got = NormalFormula(formula, keepDollar);
+    static const QRegularExpression call(QStringLiteral("(?<![A-Z0-9_.])([A-Z_][A-Z0-9_.]*)\\("));
+    bool pass = got == want;
+    if (functionOnly) {
+        pass = false;
+        auto it = call.globalMatch(got);
+        while (it.hasNext())
+            pass = pass || it.next().captured(1) == want;
+    }
+    return Judge(pass, wantText, QLatin1Char('=') + formula.trimmed());
 }
+
+namespace {
+
+// What a number format shows, as far as a candidate sees it: decimals, the
+// thousands separator, percent, scientific, the symbols around the number and
+// how a negative number looks. Padding ("_ "), fills and a second section that
+// only repeats the minus sign show nothing different.
+struct Shown {
+    enum class Kind { General, Number, Text, Date } kind = Kind::General;
+    int decimals = 0;
+    bool thousands = false, percent = false, scientific = false;
+    QString symbols;  // literal text of the positive section ("¥", "元")
+    QString negative; // "-", "()" and "red" as the negative section shows it
+    QString dateCode; // a date or time format, as written but for its quoting
+
+    bool operator==(const Shown& o) const
+    {
+        return kind == o.kind && decimals == o.decimals && thousands == o.thousands && percent == o.percent
+            && scientific == o.scientific && symbols == o.symbols && negative == o.negative && dateCode == o.dateCode;
+    }
+};
+
+QStringList Sections(const QString& code)
+{
+    QStringList out{QString()};
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < code.size()) {
+            out.last() += c;
+            out.last() += code.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            ++bracket;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = std::max(0, bracket - 1);
+        if (c == QLatin1Char(';') && !quoted && bracket == 0)
+            out << QString();
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+// One section: false when it holds what this reading does not know
+// (conditions, scaling commas, fractions).
+bool ReadSection(const QString& section, Shown* shown, QString* literal, bool* red)
+{
+    int placeholders = 0;
+    bool afterPoint = false, pendingComma = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'"') {
+            const qsizetype close = section.indexOf(QLatin1Char('"'), i + 1);
+            *literal += section.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            i = close < 0 ? section.size() : close;
+        } else if (u == u'\\' && i + 1 < section.size()) {
+            *literal += section.at(++i);
+        } else if (u == u'_' || u == u'*') {
+            ++i; // padding as wide as the next character, or a fill
+        } else if (u == u'[') {
+            const qsizetype close = section.indexOf(QLatin1Char(']'), i);
+            const QString inside = section.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            i = close < 0 ? section.size() : close;
+            if (inside.startsWith(QLatin1Char('$')))
+                *literal += inside.mid(1).section(QLatin1Char('-'), 0, 0);
+            else if (inside.compare(QLatin1String("Red"), Qt::CaseInsensitive) == 0 || inside == QStringLiteral("红色"))
+                *red = true;
+            else if (inside.startsWith(QLatin1Char('<')) || inside.startsWith(QLatin1Char('>')) || inside.startsWith(QLatin1Char('=')))
+                return false;
+        } else if (u == u'0' || u == u'#' || u == u'?') {
+            if (pendingComma)
+                shown->thousands = true;
+            pendingComma = false;
+            ++placeholders;
+            if (afterPoint)
+                ++shown->decimals;
+            if (shown->kind == Shown::Kind::General)
+                shown->kind = Shown::Kind::Number;
+        } else if (u == u'.' && placeholders > 0 && !afterPoint) {
+            afterPoint = true;
+        } else if (u == u',' && placeholders > 0) {
+            pendingComma = true;
+        } else if (u == u'%') {
+            shown->percent = true;
+        } else if ((u == u'E' || u == u'e') && i + 1 < section.size()
+                   && (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
+            shown->scientific = true;
+            ++i;
+        } else if (u == u'@') {
+            shown->kind = Shown::Kind::Text;
+        } else if (u == u'/') {
+            return false;
+        } else if (QStringLiteral("yYmMdDhHsS").contains(c)) {
+            shown->kind = Shown::Kind::Date;
+        } else if (section.mid(i).startsWith(QLatin1String("General"), Qt::CaseInsensitive)) {
+            i += 6;
+        } else if (!c.isSpace()) {
+            *literal += c;
+        }
+    }
+    // A comma after the last digit divides by a thousand: not read here.
+    return !pendingComma;
+}
+
+std::optional<Shown> Interpret(const QString& code)
+{
+    Shown shown;
+    const QStringList sections = Sections(code);
+    QString literal;
+    bool red = false;
+    if (!ReadSection(sections.first(), &shown, &literal, &red))
+        return std::nullopt;
+    if (shown.kind == Shown::Kind::Date) {
+        QString plain;
+        for (const QChar c : sections.first()) {
+            if (c != QLatin1Char('"') && c != QLatin1Char('\\'))
+                plain += c.toLower();
+        }
+        shown.dateCode = plain.remove(QRegularExpression(QStringLiteral("\\[\\$-[0-9a-f]+\\]")));
+        return shown;
+    }
+    shown.symbols = literal;
+    shown.negative = QStringLiteral("-");
+    if (red)
+        shown.negative += QStringLiteral("red");
+    if (sections.size() > 1 && !sections.at(1).trimmed().isEmpty()) {
+        Shown neg;
+        QString negLiteral;
+        bool negRed = false;
+        if (!ReadSection(sections.at(1), &neg, &negLiteral, &negRed))
+            return std::nullopt;
+        shown.negative = negLiteral.contains(QLatin1Char('(')) ? QStringLiteral("()")
+            : negLiteral.contains(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("no sign");
+        if (negRed)
+            shown.negative += QStringLiteral("red");
+    }
+    return shown;
+}
+
+} // namespace
 
 Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
 {
@@ -166,6 +324,28 @@ Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& ex
     if (!at)
         return NoCell(expected.trimmed(), target);
     const QString code = X(d).NumFmtCode(X(d).Xf(at->cell ? at->cell->style : 0).numFmt);
+    const std::optional<Shown> got = Interpret(code);
+    // "2位小数", "百分比", "千位分隔": only what the words name is asked.
+    static const QRegularExpression words(QStringLiteral("(\\d+)\\s*位小数|百分比|千位分隔"));
+    if (words.match(expected).hasMatch()) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*位小数")).match(expected);
+        bool pass = got.has_value() && got->kind == Shown::Kind::Number;
+        if (pass && m.hasMatch())
+            pass = got->decimals == m.captured(1).toInt();
+        if (pass && expected.contains(QStringLiteral("百分比")))
+            pass = got->percent;
+        if (pass && expected.contains(QStringLiteral("千位分隔")))
+            pass = got->thousands;
+        QString shown = code;
+        if (got && got->kind == Shown::Kind::Number)
+            shown += QStringLiteral("（%1 位小数%2%3）").arg(got->decimals)
+                         .arg(got->percent ? QStringLiteral("，百分比") : QString(), got->thousands ? QStringLiteral("，千位分隔") : QString());
+        return Judge(pass, expected.trimmed(), shown);
+    }
+    const std::optional<Shown> want = Interpret(expected);
+    if (want && got)
+        return Judge(*want == *got, expected.trimmed(), code);
+    // A code this reading cannot interpret is compared as written.
     auto norm = [](QString c) { return c.remove(QLatin1Char('\\')).remove(QLatin1Char('"')).remove(QStringLiteral(";@")).trimmed().toLower(); };
     return Judge(norm(code) == norm(expected), expected.trimmed(), code);
 }
@@ -393,13 +573,18 @@ QStringList CompareExcel(const ExcelDoc& ref, const ExcelDoc& cand)
             const XlCell a = rs.cells.value(it.key()), b = cs->cells.value(it.key());
             const QString where = QStringLiteral("%1!%2：").arg(rs.name, CellRef(it.key().first, it.key().second));
             const QString fa = rs.Formula(it.key().first, it.key().second), fb = cs->Formula(it.key().first, it.key().second);
-            if (NormalFormula(fa) != NormalFormula(fb)) {
+            const bool keepDollar = fa.contains(QLatin1Char('$'));
+            if (NormalFormula(fa, keepDollar) != NormalFormula(fb, keepDollar)) {
                 out << where + QStringLiteral("公式 %1，参考答案 %2")
                                    .arg(fb.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fb,
                                         fa.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fa);
                 ++reported;
                 continue;
             }
+            // A reference written by a script may carry formulas without their
+            // results: its values are compared only where it has one.
+            if (!fa.isEmpty() && a.value.isEmpty())
+                continue;
             bool na = false, nb = false;
             const double va = a.value.toDouble(&na), vb = b.value.toDouble(&nb);
             const bool same = na && nb ? std::abs(va - vb) <= 1e-6 * std::max(1.0, std::abs(va)) : a.value == b.value;

@@ -71,15 +71,23 @@ QString ShiftFormula(const QString& formula, int dRow, int dCol)
     return out;
 }
 
-QString NormalFormula(QString formula)
+QString NormalFormula(QString formula, bool keepDollar)
 {
     formula = formula.trimmed();
     if (formula.startsWith(QLatin1Char('=')))
         formula.remove(0, 1);
-    formula.remove(QLatin1Char('$'));
-    formula.remove(QLatin1Char(' '));
-    formula.remove(QStringLiteral("_xlfn."));
-    return formula.toUpper();
+    // Outside strings: no blanks, no "$" unless asked for, one letter case.
+    QString out;
+    bool inString = false;
+    for (const QChar c : std::as_const(formula)) {
+        if (c == QLatin1Char('"'))
+            inString = !inString;
+        if (!inString && (c.isSpace() || (!keepDollar && c == QLatin1Char('$'))))
+            continue;
+        out += inString ? c : c.toUpper();
+    }
+    out.remove(QStringLiteral("_XLFN."));
+    return out;
 }
 
 namespace {
@@ -260,6 +268,7 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
             return nullptr;
         doc->m_sheets.push_back(std::move(sheet));
     }
+    doc->ResolveChartTitles();
     return doc;
 }
 
@@ -269,7 +278,9 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
     const XNode* root = pkg.Xml(part, error);
     const XNode* ws = root ? root->Child(Ns::S, u"worksheet") : nullptr;
     if (!ws) {
-        // A chart sheet or a dialog sheet holds no cells.
+        // A chart sheet holds no cells, only the drawing of its chart.
+        if (const XNode* cs = root ? root->Child(Ns::S, u"chartsheet") : nullptr)
+            LoadCharts(part, *cs, sheet);
         return root != nullptr;
     }
     if (const XNode* data = ws->Child(Ns::S, u"sheetData")) {
@@ -328,15 +339,48 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
         sheet->autoFilter = af->Attr(u"ref");
     for (const XNode* cf : ws->Children(Ns::S, u"conditionalFormatting"))
         sheet->condRanges << cf->Attr(u"sqref");
-    // Charts hang off the sheet's drawing.
+    LoadCharts(part, *ws, sheet);
+    return true;
+}
+
+namespace {
+
+QString RelIdOf(const XNode& node)
+{
+    for (const XAttr& a : node.attrs) {
+        if (a.ns == Ns::R && a.name == QLatin1String("id"))
+            return a.value;
+    }
+    return {};
+}
+
+// The text a chart title shows: its rich text, or the cached text of the cell
+// it is linked to (the cell's own text comes later, when the cache is missing).
+QString TitleText(const XNode& title, QString* cellRef)
+{
+    const XNode* tx = title.Child(Ns::C, u"tx");
+    if (!tx)
+        return {};
+    if (const XNode* rich = tx->Child(Ns::C, u"rich"))
+        return rich->TextOf(Ns::A, u"t");
+    if (const XNode* ref = tx->Child(Ns::C, u"strRef")) {
+        if (const XNode* f = ref->Child(Ns::C, u"f"))
+            *cellRef = f->text.trimmed();
+        if (const XNode* cache = ref->Child(Ns::C, u"strCache"))
+            return cache->TextOf(Ns::C, u"v");
+    }
+    return {};
+}
+
+} // namespace
+
+void ExcelDoc::LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* sheet)
+{
+    // Charts hang off the sheet's drawing, on a worksheet as on a chart sheet.
+    Package& pkg = *m_pkg;
     const QHash<QString, QString> rels = pkg.Rels(part);
-    for (const XNode* dr : ws->Children(Ns::S, u"drawing")) {
-        QString rid;
-        for (const XAttr& a : dr->attrs) {
-            if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                rid = a.value;
-        }
-        const QString drawingPart = rels.value(rid);
+    for (const XNode* dr : sheetRoot.Children(Ns::S, u"drawing")) {
+        const QString drawingPart = rels.value(RelIdOf(*dr));
         QString ignored;
         const XNode* drawing = drawingPart.isEmpty() ? nullptr : pkg.Xml(drawingPart, &ignored);
         if (!drawing)
@@ -345,31 +389,60 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
         std::vector<const XNode*> chartRefs;
         drawing->FindAll(Ns::C, u"chart", &chartRefs);
         for (const XNode* ref : chartRefs) {
-            QString crid;
-            for (const XAttr& a : ref->attrs) {
-                if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                    crid = a.value;
-            }
-            const XNode* chartRoot = pkg.Xml(drawingRels.value(crid), &ignored);
+            const QString chartPart = drawingRels.value(RelIdOf(*ref));
+            const XNode* chartRoot = chartPart.isEmpty() ? nullptr : pkg.Xml(chartPart, &ignored);
             const XNode* space = chartRoot ? chartRoot->Child(Ns::C, u"chartSpace") : nullptr;
             const XNode* chart = space ? space->Child(Ns::C, u"chart") : nullptr;
             if (!chart)
                 continue;
             XlChart found;
             QString raw;
+            std::vector<const XNode*> series;
             if (const XNode* plot = chart->Child(Ns::C, u"plotArea")) {
                 found.type = ChartTypeName(*plot, &raw);
                 std::vector<const XNode*> fs;
                 plot->FindAll(Ns::C, u"f", &fs);
                 for (const XNode* f : fs)
                     found.refs << f->text;
+                plot->FindAll(Ns::C, u"ser", &series);
             }
-            if (const XNode* title = chart->Child(Ns::C, u"title"))
-                found.title = title->TextOf(Ns::A, u"t");
+            if (const XNode* title = chart->Child(Ns::C, u"title")) {
+                if (title->Child(Ns::C, u"tx")) {
+                    found.title = TitleText(*title, &found.titleRef);
+                } else if (series.size() == 1) {
+                    // A title without text shows the only series' name.
+                    if (const XNode* tx = series.front()->Child(Ns::C, u"tx")) {
+                        found.title = tx->TextOf(Ns::C, u"v");
+                        if (const XNode* f = tx->Find(Ns::C, u"f"); f && found.title.isEmpty())
+                            found.titleRef = f->text.trimmed();
+                    }
+                } else {
+                    found.title = QStringLiteral("图表标题");
+                }
+            }
             sheet->charts.push_back(found);
         }
     }
-    return true;
+}
+
+void ExcelDoc::ResolveChartTitles()
+{
+    for (XlSheet& sheet : m_sheets) {
+        for (XlChart& chart : sheet.charts) {
+            if (!chart.title.isEmpty() || chart.titleRef.isEmpty())
+                continue;
+            const XlSheet* at = nullptr;
+            int row = 0, col = 0;
+            QString ref = chart.titleRef;
+            if (!ref.contains(QLatin1Char('!')))
+                ref = sheet.name + QLatin1Char('!') + ref;
+            if (Locate(ref.remove(QLatin1Char('$')), &at, &row, &col)) {
+                const auto it = at->cells.constFind({row, col});
+                if (it != at->cells.constEnd())
+                    chart.title = it->value;
+            }
+        }
+    }
 }
 
 QString XlSheet::Formula(int row, int col) const

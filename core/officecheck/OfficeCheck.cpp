@@ -1,5 +1,6 @@
 #include "officecheck/OfficeCheck.h"
 #include "officecheck/OfficeDocs.h"
+#include "officecheck/OfficeUnits.h"
 
 #include "RemoteFiles.h"
 
@@ -158,7 +159,7 @@ FillWant ParseFillWant(const QString& expected, const QString& noun)
     w.noun = noun;
     w.any = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
     if (!w.any)
-        w.color = ColorHex(expected);
+        w.color = expected.trimmed();
     return w;
 }
 
@@ -166,17 +167,48 @@ QString FillWant::Expected() const
 {
     if (any)
         return (*any ? QStringLiteral("有") : QStringLiteral("无")) + noun;
-    return Found(color);
+    return QStringLiteral("%1 %2").arg(noun, Units::ColorText(ColorHex(color)) == ColorHex(color) ? color : Units::ColorText(ColorHex(color)));
 }
 
 QString FillWant::Found(const QString& fill) const
 {
-    return fill.isEmpty() ? QStringLiteral("无") + noun : QStringLiteral("%1 %2").arg(noun, fill);
+    return fill.isEmpty() ? QStringLiteral("无") + noun : QStringLiteral("%1 %2").arg(noun, Units::ColorText(fill));
 }
 
 bool FillWant::Fits(const QString& fill) const
 {
-    return any ? *any == !fill.isEmpty() : fill == color;
+    if (any)
+        return *any == !fill.isEmpty();
+    return !fill.isEmpty() && (Units::ColorFits(fill, color) || ColorHex(fill) == ColorHex(color));
+}
+
+QString Snippet(const QString& text, int length)
+{
+    const QString t = text.simplified();
+    return t.size() > length ? t.left(length) + QStringLiteral("…") : t;
+}
+
+Outcome AllPieces(const std::vector<TextPiece>& pieces, const QString& expected, const QString& noText)
+{
+    std::vector<TextPiece> parts;
+    for (const TextPiece& piece : pieces) {
+        if (piece.text.trimmed().isEmpty())
+            continue;
+        if (!parts.empty() && parts.back().value == piece.value)
+            parts.back().text += piece.text;
+        else
+            parts.push_back(piece);
+    }
+    if (parts.empty())
+        return Judge(false, expected, noText);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].fits)
+            continue;
+        if (parts.size() == 1)
+            return Judge(false, expected, parts[i].value);
+        return Judge(false, expected, QStringLiteral("第%1部分文字（“%2”）：%3").arg(i + 1).arg(Snippet(parts[i].text), parts[i].value));
+    }
+    return Judge(true, expected, parts.front().value);
 }
 
 QString UnreadableMessage(const QString& fileName)

@@ -45,6 +45,19 @@ struct FillWant {
 };
 FillWant ParseFillWant(const QString& expected, const QString& noun);
 
+// A stretch of a paragraph's or a title's text and the value it shows.
+struct TextPiece {
+    QString text;
+    QString value;
+    bool fits = false;
+};
+// Every piece with text must fit: neighbouring runs that show the same value
+// are one part; the found value names the first part that does not fit
+// ("第2部分文字（“中间”）：楷体") when the text has more than one part.
+Outcome AllPieces(const std::vector<TextPiece>& pieces, const QString& expected, const QString& noText);
+// The start of a text to say which one is meant: "1946年，第一台电…".
+QString Snippet(const QString& text, int length = 8);
+
 class OfficeDoc
 {
 public:
@@ -180,6 +193,7 @@ struct XlShared {
 struct XlChart {
     QString type;    // c:barChart col -> "柱形图" ...
     QString title;
+    QString titleRef; // the cell a title is linked to, when its text is not cached
     QStringList refs; // every series reference, as written
 };
 
@@ -229,6 +243,8 @@ public:
 private:
     ExcelDoc() : OfficeDoc(Format::Excel) {}
     bool LoadSheet(const QString& part, XlSheet* sheet, const QStringList& shared, QString* error);
+    void LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* sheet);
+    void ResolveChartTitles();
     std::unique_ptr<Package> m_pkg;
     std::vector<XlSheet> m_sheets;
     std::vector<XlXf> m_xfs;
@@ -247,7 +263,9 @@ int GridColumns(const XNode& tbl);
 bool ParseCellRef(QStringView ref, int* row, int* col);
 QString CellRef(int row, int col);
 QString ShiftFormula(const QString& formula, int dRow, int dCol);
-QString NormalFormula(QString formula);
+// A formula as compared: no "=", no blanks outside strings, upper case; "$"
+// removed unless keepDollar (absolute references asked for are part of it).
+QString NormalFormula(QString formula, bool keepDollar = false);
 
 // ---- PowerPoint -------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "officecheck/OfficeDocs.h"
 #include "officecheck/OfficeUnits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OfficeCheck {
@@ -65,43 +66,85 @@ bool PhMatches(const XNode* ph, QStringView type)
 
 const SlideDoc& S(const OfficeDoc& d) { return static_cast<const SlideDoc&>(d); }
 
-// The title's run properties, from the run up to the master's title style.
-std::vector<const XNode*> TitleChain(const Slide& s)
-{
+// A run of the title with its properties, from the run up to the master's
+// title style at the run's paragraph level.
+struct TitleRun {
+    QString text;
     std::vector<const XNode*> chain;
-    auto addShape = [&](const XNode* shape, bool runs) {
-        if (!shape)
-            return;
-        const XNode* body = shape->Child(Ns::P, u"txBody");
-        if (!body)
-            return;
-        if (runs) {
-            std::vector<const XNode*> rs;
-            body->FindAll(Ns::A, u"r", &rs);
-            for (const XNode* r : rs) {
-                if (const XNode* pr = r->Child(Ns::A, u"rPr")) {
-                    chain.push_back(pr);
-                    break;
-                }
-            }
-        }
-        if (const XNode* list = body->Child(Ns::A, u"lstStyle")) {
-            if (const XNode* lvl = list->Child(Ns::A, u"lvl1pPr")) {
-                if (const XNode* def = lvl->Child(Ns::A, u"defRPr"))
-                    chain.push_back(def);
-            }
-        }
-    };
-    addShape(Placeholder(s.root, u"title"), true);
-    addShape(Placeholder(s.layout, u"title"), false);
-    addShape(Placeholder(s.master, u"title"), false);
+};
+
+const XNode* LevelDefaults(const XNode* list, int level)
+{
+    const XNode* lvl = list ? list->Child(Ns::A, QString(QStringLiteral("lvl%1pPr").arg(level + 1))) : nullptr;
+    return lvl ? lvl->Child(Ns::A, u"defRPr") : nullptr;
+}
+
+std::vector<TitleRun> TitleRuns(const Slide& s)
+{
+    std::vector<TitleRun> runs;
+    const XNode* shape = Placeholder(s.root, u"title");
+    const XNode* body = shape ? shape->Child(Ns::P, u"txBody") : nullptr;
+    if (!body)
+        return runs;
     const XNode* master = Top(s.master, u"sldMaster");
     const XNode* styles = master ? master->Child(Ns::P, u"txStyles") : nullptr;
-    const XNode* title = styles ? styles->Child(Ns::P, u"titleStyle") : nullptr;
-    const XNode* lvl = title ? title->Child(Ns::A, u"lvl1pPr") : nullptr;
-    if (const XNode* def = lvl ? lvl->Child(Ns::A, u"defRPr") : nullptr)
-        chain.push_back(def);
-    return chain;
+    const XNode* titleStyle = styles ? styles->Child(Ns::P, u"titleStyle") : nullptr;
+    auto listOf = [](const XNode* sp) {
+        const XNode* b = sp ? sp->Child(Ns::P, u"txBody") : nullptr;
+        return b ? b->Child(Ns::A, u"lstStyle") : nullptr;
+    };
+    const XNode* lists[] = {body->Child(Ns::A, u"lstStyle"), listOf(Placeholder(s.layout, u"title")),
+                            listOf(Placeholder(s.master, u"title"))};
+    for (const XNode* para : body->Children(Ns::A, u"p")) {
+        const XNode* pPr = para->Child(Ns::A, u"pPr");
+        const int level = pPr && pPr->HasAttr(u"lvl") ? std::clamp(pPr->Attr(u"lvl").toInt(), 0, 8) : 0;
+        for (const XNode& r : para->kids) {
+            if (!r.Is(Ns::A, u"r") && !r.Is(Ns::A, u"fld"))
+                continue;
+            TitleRun run;
+            run.text = r.TextOf(Ns::A, u"t");
+            if (const XNode* pr = r.Child(Ns::A, u"rPr"))
+                run.chain.push_back(pr);
+            for (const XNode* list : lists) {
+                if (const XNode* def = LevelDefaults(list, level))
+                    run.chain.push_back(def);
+            }
+            if (const XNode* def = LevelDefaults(titleStyle, level))
+                run.chain.push_back(def);
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
+QString RunFont(const SlideDoc& doc, const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        const XNode* ea = pr->Child(Ns::A, u"ea");
+        if (ea && !ea->Attr(u"typeface").isEmpty())
+            return doc.ThemeFont(ea->Attr(u"typeface"));
+    }
+    return doc.ThemeFont(QStringLiteral("+mj-ea"));
+}
+
+double RunSizePt(const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        if (pr->HasAttr(u"sz"))
+            return Units::HundredthsToPt(pr->Attr(u"sz").toDouble());
+    }
+    return 18; // the format's default, 1800 hundredths
+}
+
+bool RunBold(const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        if (pr->HasAttr(u"b")) {
+            const QString b = pr->Attr(u"b");
+            return b == QLatin1String("1") || b == QLatin1String("true");
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -230,14 +273,29 @@ QString TransitionName(const Slide& s)
     if (!tr)
         return QStringLiteral("无");
     for (const XNode& effect : tr->kids) {
-        if (effect.ns != Ns::P && effect.ns != Ns::P14)
+        if (effect.ns == Ns::P15 && effect.name == QLatin1String("prstTrans")) {
+            // The presets of PowerPoint 2013 and later; any other is still a transition.
+            static const Name presets[] = {
+                {u"fallOver", u"跌落"}, {u"drape", u"悬挂"}, {u"curtains", u"窗帘"}, {u"wind", u"风"},
+                {u"prestige", u"威望"}, {u"fracture", u"折断"}, {u"crush", u"压碎"}, {u"peelOff", u"剥离"},
+                {u"pageCurlDouble", u"页面卷曲"}, {u"pageCurlSingle", u"页面卷曲"}, {u"airplane", u"飞机"},
+                {u"origami", u"折纸"},
+            };
+            const QString prst = effect.HasAttr(u"prst") ? effect.Attr(u"prst") : QStringLiteral("fallOver");
+            for (const Name& n : presets) {
+                if (prst == QStringView(n.element))
+                    return QString::fromUtf16(n.name);
+            }
+            return QStringLiteral("其他切换效果");
+        }
+        if (effect.ns != Ns::P && effect.ns != Ns::P14 && effect.ns != Ns::P15)
             continue;
         for (const Name& n : names) {
             if (effect.name == QStringView(n.element))
                 return QString::fromUtf16(n.name);
         }
         if (effect.name != QLatin1String("sndAc") && effect.name != QLatin1String("extLst"))
-            return effect.name;
+            return QStringLiteral("其他切换效果");
     }
     return QStringLiteral("无");
 }
@@ -318,35 +376,30 @@ Outcome SlideTitleFont(const OfficeDoc& d, const QString& target, const QString&
     const Slide* s = S(d).SlideByTarget(target);
     if (!s)
         return NoSlide(expected.trimmed(), target);
-    QString font;
-    for (const XNode* pr : TitleChain(*s)) {
-        const XNode* ea = pr->Child(Ns::A, u"ea");
-        if (ea && !ea->Attr(u"typeface").isEmpty()) {
-            font = S(d).ThemeFont(ea->Attr(u"typeface"));
-            break;
-        }
+    std::vector<TextPiece> pieces;
+    for (const TitleRun& run : TitleRuns(*s)) {
+        QString font = RunFont(S(d), run);
+        if (font.isEmpty())
+            font = QStringLiteral("默认");
+        pieces.push_back({run.text, font, Plain(font) == Plain(expected)});
     }
-    if (font.isEmpty())
-        font = S(d).ThemeFont(QStringLiteral("+mj-ea"));
-    return Judge(Plain(font) == Plain(expected), expected.trimmed(), font.isEmpty() ? QStringLiteral("默认") : font);
+    return AllPieces(pieces, expected.trimmed(), QStringLiteral("无标题"));
 }
 
 Outcome SlideTitleSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const std::optional<double> want = Units::ParseFontSize(expected);
+    const std::optional<Units::SizeWant> want = Units::ParseSizeWant(expected);
     if (!want)
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
     const Slide* s = S(d).SlideByTarget(target);
     if (!s)
-        return NoSlide(Units::FontSizeText(*want), target);
-    double got = 18; // the format's default, 1800 hundredths
-    for (const XNode* pr : TitleChain(*s)) {
-        if (pr->HasAttr(u"sz")) {
-            got = Units::HundredthsToPt(pr->Attr(u"sz").toDouble());
-            break;
-        }
+        return NoSlide(want->Text(), target);
+    std::vector<TextPiece> pieces;
+    for (const TitleRun& run : TitleRuns(*s)) {
+        const double got = RunSizePt(run);
+        pieces.push_back({run.text, want->Found(got), want->Fits(got)});
     }
-    return Judge(std::abs(got - *want) < 0.01, Units::FontSizeText(*want), Units::FontSizeText(got));
+    return AllPieces(pieces, want->Text(), QStringLiteral("无标题"));
 }
 
 Outcome SlidePicture(const OfficeDoc& d, const QString& target, const QString& expected)
@@ -428,6 +481,38 @@ Outcome SlideTheme(const OfficeDoc& d, const QString&, const QString& expected)
     return Judge(Plain(got) == Plain(expected), expected.trimmed(), got.isEmpty() ? QStringLiteral("无") : got);
 }
 
+namespace {
+
+// What a candidate sets on a title, each said once when all its text agrees
+// and part by part when it does not ("黑体/楷体").
+struct TitleFacts {
+    QString text, font, size, bold;
+};
+
+TitleFacts Facts(const SlideDoc& doc, const Slide& s)
+{
+    TitleFacts f;
+    f.text = ShapeText(Placeholder(s.root, u"title")).trimmed();
+    QStringList fonts, sizes, bolds;
+    auto add = [](QStringList* list, const QString& v) {
+        if (list->isEmpty() || list->last() != v)
+            *list << v;
+    };
+    for (const TitleRun& run : TitleRuns(s)) {
+        if (run.text.trimmed().isEmpty())
+            continue;
+        add(&fonts, RunFont(doc, run));
+        add(&sizes, Units::SizeWant{}.Found(RunSizePt(run)));
+        add(&bolds, RunBold(run) ? QStringLiteral("加粗") : QStringLiteral("不加粗"));
+    }
+    f.font = fonts.join(QLatin1Char('/'));
+    f.size = sizes.join(QLatin1Char('/'));
+    f.bold = bolds.join(QLatin1Char('/'));
+    return f;
+}
+
+} // namespace
+
 QStringList CompareSlides(const SlideDoc& ref, const SlideDoc& cand)
 {
     QStringList out;
@@ -456,12 +541,29 @@ QStringList CompareSlides(const SlideDoc& ref, const SlideDoc& cand)
         const QString where = QStringLiteral("第%1张幻灯片：").arg(match + 1);
         auto diff = [&](const QString& what, const QString& got, const QString& want) {
             if (got != want)
-                out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
+                out << where + QStringLiteral("%1 %2，参考答案 %3")
+                                   .arg(what, got.isEmpty() ? QStringLiteral("无") : got, want.isEmpty() ? QStringLiteral("无") : want);
         };
-        diff(QStringLiteral("标题"), ShapeText(Placeholder(cs[match].root, u"title")).trimmed(),
-             ShapeText(Placeholder(rs[i].root, u"title")).trimmed());
-        diff(QStringLiteral("版式"), LayoutName(cs[match]), LayoutName(rs[i]));
+        // What a candidate changes; a layout only through a check point, since
+        // producers name layouts of the same kind differently.
+        const TitleFacts a = Facts(ref, rs[i]), b = Facts(cand, cs[match]);
+        diff(QStringLiteral("标题"), b.text, a.text);
+        diff(QStringLiteral("标题字体"), b.font, a.font);
+        diff(QStringLiteral("标题字号"), b.size, a.size);
+        diff(QStringLiteral("标题字形"), b.bold, a.bold);
         diff(QStringLiteral("切换效果"), TransitionName(cs[match]), TransitionName(rs[i]));
+        auto count = [](const Slide& s, Ns ns, QStringView element) {
+            std::vector<const XNode*> found;
+            if (s.root)
+                s.root->FindAll(ns, element, &found);
+            return static_cast<int>(found.size());
+        };
+        const int pr = count(rs[i], Ns::P, u"pic"), pc = count(cs[match], Ns::P, u"pic");
+        if ((pr > 0) != (pc > 0))
+            out << where + QStringLiteral("图片 %1，参考答案 %2").arg(pc ? QStringLiteral("有") : QStringLiteral("无"), pr ? QStringLiteral("有") : QStringLiteral("无"));
+        const int tr = count(rs[i], Ns::A, u"tbl"), tc = count(cs[match], Ns::A, u"tbl");
+        if ((tr > 0) != (tc > 0))
+            out << where + QStringLiteral("表格 %1，参考答案 %2").arg(tc ? QStringLiteral("有") : QStringLiteral("无"), tr ? QStringLiteral("有") : QStringLiteral("无"));
     }
     return out;
 }

@@ -17,7 +17,8 @@ const WordDoc& W(const OfficeDoc& d) { return static_cast<const WordDoc&>(d); }
 
 QString NotFound(const QString& target) { return QStringLiteral("未找到段落“%1”").arg(target); }
 
-// Runs one paragraph judgement on every paragraph named in target ("A|B").
+// Runs one paragraph judgement on every paragraph named in target ("A|B");
+// a paragraph that fails is named by its number and its first words.
 Outcome EachParagraph(const WordDoc& doc, const QString& target, const QString& expectedText,
                       const std::function<Outcome(const WordPara&)>& judge)
 {
@@ -30,8 +31,8 @@ Outcome EachParagraph(const WordDoc& doc, const QString& target, const QString& 
             return Judge(false, expectedText, NotFound(t.trimmed()));
         Outcome o = judge(*p);
         if (o.verdict != Verdict::Pass) {
-            if (targets.size() > 1)
-                o.found = QStringLiteral("第%1段：%2").arg(p->number).arg(o.found);
+            if (o.verdict == Verdict::Fail)
+                o.found = QStringLiteral("第%1段（“%2”）：%3").arg(p->number).arg(Snippet(p->text), o.found);
             return o;
         }
         if (!haveFirst) {
@@ -48,18 +49,12 @@ Outcome EachRun(const WordDoc& doc, const QString& target, const QString& expect
                 const std::function<bool(const QString&)>& fits)
 {
     return EachParagraph(doc, target, expectedText, [&](const WordPara& p) {
-        const auto runs = WordDoc::TextRuns(p);
-        if (runs.empty())
-            return Judge(false, expectedText, QStringLiteral("段落无文字"));
-        QString shown;
-        for (const WordRun* r : runs) {
+        std::vector<TextPiece> pieces;
+        for (const WordRun* r : WordDoc::TextRuns(p)) {
             const QString v = value(p, *r);
-            if (!fits(v))
-                return Judge(false, expectedText, v);
-            if (shown.isEmpty())
-                shown = v;
+            pieces.push_back({r->text, v, fits(v)});
         }
-        return Judge(true, expectedText, shown);
+        return AllPieces(pieces, expectedText, QStringLiteral("段落无文字"));
     });
 }
 
@@ -389,12 +384,12 @@ Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { 
 
 Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const std::optional<double> want = Units::ParseFontSize(expected);
+    const std::optional<Units::SizeWant> want = Units::ParseSizeWant(expected);
     if (!want)
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    return EachRun(W(d), target, Units::FontSizeText(*want),
-                   [&](const WordPara& p, const WordRun& r) { return Units::FontSizeText(W(d).SizePt(p, &r)); },
-                   [&](const QString& v) { return v == Units::FontSizeText(*want); });
+    return EachRun(W(d), target, want->Text(),
+                   [&](const WordPara& p, const WordRun& r) { return want->Found(W(d).SizePt(p, &r)); },
+                   [&](const QString& v) { return v == want->Text(); });
 }
 
 Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
@@ -431,13 +426,22 @@ Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& 
 
 Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = ColorHex(expected);
-    return EachRun(W(d), target, want,
+    const QString want = expected.trimmed();
+    const QString wantText = Units::ColorText(ColorHex(want)) == ColorHex(want) ? want : Units::ColorText(ColorHex(want));
+    // The shown value carries the hex for the comparison; it is said by name.
+    QHash<QString, QString> hexOf;
+    return EachRun(W(d), target, wantText,
                    [&](const WordPara& p, const WordRun& r) {
                        const QString c = W(d).RunAttr(p, r, u"color", u"val").toUpper();
-                       return c.isEmpty() || c == QLatin1String("AUTO") ? QStringLiteral("自动") : c;
+                       const QString shown = c.isEmpty() || c == QLatin1String("AUTO") ? QStringLiteral("自动") : Units::ColorText(c);
+                       hexOf.insert(shown, c);
+                       return shown;
                    },
-                   [&](const QString& v) { return v == want || (want == QStringLiteral("自动") && v == want); });
+                   [&](const QString& v) {
+                       if (v == QStringLiteral("自动"))
+                           return want == QStringLiteral("自动");
+                       return Units::ColorFits(hexOf.value(v), want) || ColorHex(hexOf.value(v)) == ColorHex(want);
+                   });
 }
 
 Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
@@ -678,24 +682,77 @@ Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
 namespace {
 
 struct ParaFacts {
-    QString fontEa, fontLatin, size, bold, align, firstIndent, lineSpacing, shading;
+    QString align, firstIndent, lineSpacing, shading;
 };
 
 ParaFacts Facts(const WordDoc& doc, const WordPara& p)
 {
     ParaFacts f;
-    const auto runs = WordDoc::TextRuns(p);
-    if (!runs.empty()) {
-        f.fontEa = doc.Font(p, *runs.front(), true);
-        f.fontLatin = doc.Font(p, *runs.front(), false);
-        f.size = Units::FontSizeText(doc.SizePt(p, runs.front()));
-        f.bold = doc.Toggle(p, *runs.front(), u"b") ? QStringLiteral("加粗") : QStringLiteral("不加粗");
-    }
     f.align = AlignName(doc.ParaAttr(p, u"jc", u"val").value_or(QString()));
     f.firstIndent = QStringLiteral("%1 字符").arg(Units::Num(IndentChars(doc, p, u"firstLineChars", u"firstLine", u"hangingChars", u"hanging"), 1));
     f.lineSpacing = LineSpacingText(ParaLineSpacing(doc, p));
     f.shading = ShadingFill(doc.ParaElement(p, u"shd")).isEmpty() ? QStringLiteral("无") : QStringLiteral("有");
     return f;
+}
+
+// The character formatting of every visible character of a paragraph: the
+// comparison judges all the text, not its first run.
+constexpr int CharFactCount = 4;
+struct CharFacts {
+    QChar c;
+    QString v[CharFactCount]; // East Asian font, Latin font, size, bold
+};
+
+std::vector<CharFacts> Chars(const WordDoc& doc, const WordPara& p)
+{
+    std::vector<CharFacts> out;
+    for (const WordRun& r : p.runs) {
+        if (r.text.trimmed().isEmpty())
+            continue;
+        CharFacts f;
+        f.v[0] = doc.Font(p, r, true);
+        f.v[1] = doc.Font(p, r, false);
+        f.v[2] = Units::FontSizeText(doc.SizePt(p, &r));
+        f.v[3] = doc.Toggle(p, r, u"b") ? QStringLiteral("加粗") : QStringLiteral("不加粗");
+        for (const QChar c : r.text) {
+            if (c.isSpace())
+                continue;
+            f.c = c;
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+// Lines for one kind of character formatting: the whole paragraph when all of
+// it differs the same way, otherwise each stretch that differs by its text.
+void CharDiffs(const std::vector<CharFacts>& ref, const std::vector<CharFacts>& cand, int which, const QString& what,
+               const QString& where, QStringList* out)
+{
+    if (ref.empty() || ref.size() != cand.size())
+        return;
+    struct Stretch { std::size_t from, to; };
+    std::vector<Stretch> stretches;
+    for (std::size_t i = 0; i < ref.size();) {
+        if (ref[i].v[which] == cand[i].v[which]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < ref.size() && ref[j].v[which] == ref[i].v[which] && cand[j].v[which] == cand[i].v[which])
+            ++j;
+        stretches.push_back({i, j});
+        i = j;
+    }
+    for (std::size_t k = 0; k < stretches.size() && k < 3; ++k) {
+        const Stretch& st = stretches[k];
+        QString text;
+        for (std::size_t i = st.from; i < st.to; ++i)
+            text += cand[i].c;
+        const QString piece = stretches.size() == 1 && st.from == 0 && st.to == ref.size()
+            ? QString() : QStringLiteral("“%1”").arg(Snippet(text));
+        *out << where.left(where.size() - 1) + piece + QStringLiteral("：%1 %2，参考答案 %3").arg(what, cand[st.from].v[which], ref[st.from].v[which]);
+    }
 }
 
 QString Normal(const QString& text) { return Plain(text); }
@@ -761,10 +818,10 @@ QStringList CompareWord(const WordDoc& ref, const WordDoc& cand)
             if (got != want)
                 out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
         };
-        diff(QStringLiteral("中文字体"), b.fontEa, a.fontEa);
-        diff(QStringLiteral("西文字体"), b.fontLatin, a.fontLatin);
-        diff(QStringLiteral("字号"), b.size, a.size);
-        diff(QStringLiteral("字形"), b.bold, a.bold);
+        const std::vector<CharFacts> ra = Chars(ref, r), cb = Chars(cand, c);
+        const QString names[CharFactCount] = {QStringLiteral("中文字体"), QStringLiteral("西文字体"), QStringLiteral("字号"), QStringLiteral("字形")};
+        for (int k = 0; k < CharFactCount; ++k)
+            CharDiffs(ra, cb, k, names[k], where, &out);
         diff(QStringLiteral("对齐方式"), b.align, a.align);
         diff(QStringLiteral("首行缩进"), b.firstIndent, a.firstIndent);
         diff(QStringLiteral("行距"), b.lineSpacing, a.lineSpacing);
