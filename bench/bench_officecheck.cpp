@@ -2,7 +2,12 @@
 // run: inflating every XML part of the file and reading it through once with
 // QXmlStreamReader, which any checker has to do.
 //  - a 300-paragraph .docx with styles, a theme and 40 check points;
-//  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points.
+//  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points;
+//  - hostile files, each checked in a process of its own so its time and peak
+//    memory are its own: 100 000 distinct element names, 50 000 attributes on
+//    one element, 4 000 000 empty paragraphs, a 1 000 000-cell sheet. Each must
+//    be refused ("cannot check") in about the time of reading it, within
+//    about 150 MiB.
 
 #include "BenchUtil.h"
 #include "ZipFixture.h"
@@ -10,8 +15,12 @@
 #include "officecheck/OoxmlPackage.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <cstdio>
 
 using namespace OfficeCheck;
 
@@ -118,11 +127,139 @@ CheckPoint Point(const char* kind, const QString& target, const char* expected)
     return p;
 }
 
+QByteArray WordWithBody(const QByteArray& body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
+        + body + "</w:body></w:document>";
+}
+
+TZipEntries HostileWord(const QByteArray& document)
+{
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("word/document.xml")},
+            {QStringLiteral("word/document.xml"), document}};
+}
+
+TZipEntries ManyNames()
+{
+    QByteArray body;
+    for (int i = 0; i < 100000; ++i)
+        body += "<x" + QByteArray::number(i) + "/>";
+    return HostileWord(WordWithBody("<w:p><w:r><w:t>计算机</w:t></w:r></w:p>" + body));
+}
+
+TZipEntries ManyAttributes()
+{
+    QByteArray attrs;
+    for (int i = 0; i < 50000; ++i)
+        attrs += " a" + QByteArray::number(i) + "=\"1\"";
+    return HostileWord(WordWithBody("<w:p" + attrs + "><w:r><w:t>计算机</w:t></w:r></w:p>"));
+}
+
+TZipEntries ManyParagraphs()
+{
+    QByteArray body;
+    body.reserve(4000000 * 6);
+    for (int i = 0; i < 4000000; ++i)
+        body += "<w:p/>";
+    return HostileWord(WordWithBody(body));
+}
+
+TZipEntries ManyCells()
+{
+    const QByteArray s = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    QByteArray rows;
+    rows.reserve(1000000 * 24);
+    for (int r = 1; r <= 100000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\">";
+        for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+            rows += QByteArray("<c r=\"") + col + n + "\"><v>" + n + "</v></c>";
+        rows += "</row>";
+    }
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("xl/workbook.xml")},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), PartRels({{"rId1", "worksheets/sheet1.xml"}})},
+            {QStringLiteral("xl/workbook.xml"), R"(<?xml version="1.0"?><workbook )" + s + R"(><sheets><sheet name="大表" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), R"(<?xml version="1.0"?><worksheet )" + s + "><sheetData>" + rows + "</sheetData></worksheet>"}};
+}
+
+// Peak resident memory of this process, in MiB (Linux).
+double PeakMib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// In a child process: "--floor PATH PART..." inflates and tokenises the
+// parts, "--check PATH" checks one point; each prints "ms peakMiB verdict".
+int Child(const QStringList& args)
+{
+    QElapsedTimer t;
+    t.start();
+    QString verdict;
+    if (args.at(1) == QLatin1String("--floor")) {
+        QString error;
+        auto package = Package::OpenFile(args.at(2), &error);
+        qint64 tokens = 0;
+        for (const QString& part : args.mid(3)) {
+            QByteArray bytes;
+            if (!package || !package->Read(part, &bytes, &error))
+                break;
+            QXmlStreamReader xml(bytes);
+            while (!xml.atEnd())
+                tokens += xml.readNext() != QXmlStreamReader::Invalid;
+        }
+        verdict = QString::number(tokens) + QStringLiteral("-tokens");
+    } else {
+        CheckPoint p;
+        p.file = QStringLiteral("doc");
+        p.kind = args.at(3);
+        p.target = QStringLiteral("A1");
+        p.expected = QStringLiteral("1");
+        p.points = 1;
+        const CheckResult r = CheckOne(p, args.at(2));
+        verdict = VerdictText(r.verdict);
+    }
+    std::printf("%.2f %.1f %s\n", ElapsedMs(t), PeakMib(), qPrintable(verdict));
+    return 0;
+}
+
+void MeasureHostile(const char* name, const QString& path, const TZipEntries& entries, const char* kind)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), args);
+        child.waitForFinished(300000);
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    QStringList parts;
+    for (const auto& e : entries) {
+        if (e.first.endsWith(QLatin1String(".xml")) || e.first.endsWith(QLatin1String(".rels")))
+            parts << e.first;
+    }
+    const QStringList floor = run(QStringList{QStringLiteral("--floor"), path} + parts);
+    const QStringList check = run({QStringLiteral("--check"), path, QString::fromLatin1(kind)});
+    if (floor.size() < 3 || check.size() < 3)
+        qFatal("%s: a child failed", name);
+    Report(name, QStringLiteral("%1 ms, %2 MiB, %3").arg(check.at(0), check.at(1), check.at(2)),
+           QStringLiteral("%1 ms, %2 MiB").arg(floor.at(0), floor.at(1)), QStringLiteral("无法检查, <= 150 MiB"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && (args.at(1) == QLatin1String("--floor") || args.at(1) == QLatin1String("--check")))
+        return Child(args);
     QTemporaryDir dir;
     const QString docx = dir.filePath(QStringLiteral("bench.docx"));
     const QString xlsx = dir.filePath(QStringLiteral("bench.xlsx"));
@@ -152,5 +289,24 @@ int main(int argc, char** argv)
                    << Point("excel.value", QStringLiteral("成绩![合计]%1").arg(row), qPrintable(QString::number(4 * (row % 97))));
     }
     Measure("check .xlsx, 5000 rows, 10 points", xlsx, book, bookPoints, 100);
+
+    const struct {
+        const char* name;
+        const char* file;
+        TZipEntries (*make)();
+        const char* kind;
+    } hostile[] = {
+        {"hostile: 100 000 element names", "names.docx", ManyNames, "word.font.eastasia"},
+        {"hostile: 50 000 attributes", "attrs.docx", ManyAttributes, "word.font.eastasia"},
+        {"hostile: 4 000 000 empty paragraphs", "paras.docx", ManyParagraphs, "word.font.eastasia"},
+        {"hostile: 1 000 000 cells", "cells.xlsx", ManyCells, "excel.value"},
+    };
+    for (const auto& h : hostile) {
+        const QString path = dir.filePath(QString::fromLatin1(h.file));
+        const TZipEntries entries = h.make();
+        if (!MakeZip(path, entries))
+            qFatal("cannot write %s", h.file);
+        MeasureHostile(h.name, path, entries, h.kind);
+    }
     return 0;
 }

@@ -156,7 +156,8 @@ private slots:
     void secondProducer();
     void unreadableFiles_data();
     void unreadableFiles();
-    void lockFileBesideDocumentIsIgnored();
+    void lockFileBesideDocument_data();
+    void lockFileBesideDocument();
     void pointsScaledToScore();
     void kindTableIsComplete();
     void referenceComparison_data();
@@ -490,18 +491,36 @@ void TestOfficeCheck::unreadableFiles()
              QStringList{QStringLiteral("%1：文件无法读取，请先保存并关闭文档").arg(QFileInfo(path).fileName())});
 }
 
-void TestOfficeCheck::lockFileBesideDocumentIsIgnored()
+void TestOfficeCheck::lockFileBesideDocument_data()
 {
-    // A suite that died leaves its lock file; the saved document is checked.
-    QFile::copy(Doc(QStringLiteral("word-right.docx")), m_work.filePath(QStringLiteral("作业.docx")));
-    WriteBytes(m_work.filePath(QStringLiteral(".~lock.作业.docx#")), ",someone,host,01.01.2026 10:00,file:///x;");
-    WriteBytes(m_work.filePath(QStringLiteral("~$作业.docx")), "owner");
-    const CheckReport report = CheckFolder({Point(QStringLiteral("office/作业.docx"), QStringLiteral("word.align"),
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("LibreOffice or WPS") << ".~lock.计算机发展简史.docx#" << true;
+    QTest::newRow("Microsoft Office") << "~$计算机发展简史.docx" << true;
+    QTest::newRow("Word, a long name shortened") << "~$机发展简史.docx" << true;
+    QTest::newRow("another document's lock") << "~$销售统计.xlsx" << false;
+}
+
+void TestOfficeCheck::lockFileBesideDocument()
+{
+    // The saved document is checked; a lock file beside it says the candidate
+    // may not have saved the last change, on one line above the rows.
+    QFETCH(QString, lock);
+    QFETCH(bool, open);
+    const QString name = QStringLiteral("计算机发展简史.docx");
+    QFile::copy(Doc(QStringLiteral("word-right.docx")), m_work.filePath(name));
+    if (!lock.isEmpty())
+        WriteBytes(m_work.filePath(lock), ",someone,host,01.01.2026 10:00,file:///x;");
+    const CheckReport report = CheckFolder({Point(QStringLiteral("office/word01/") + name, QStringLiteral("word.align"),
                                                   QStringLiteral("计算机发展简史"), QStringLiteral("居中"), 5)},
                                            m_work.path(), 5);
-    QVERIFY(report.messages.isEmpty());
+    QCOMPARE(report.messages, open ? QStringList{QStringLiteral("计算机发展简史.docx 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。")}
+                                   : QStringList{});
+    QCOMPARE(OpenInOfficeSuite(m_work.filePath(name)), open);
     QCOMPARE(report.results.first().verdict, Verdict::Pass);
     QCOMPARE(report.got, 5.0);
+    QCOMPARE(PointsText(report.results.first()), QStringLiteral("5/5分"));
 }
 
 void TestOfficeCheck::pointsScaledToScore()

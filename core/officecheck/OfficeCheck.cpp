@@ -216,6 +216,32 @@ QString UnreadableMessage(const QString& fileName)
     return QStringLiteral("%1：文件无法读取，请先保存并关闭文档").arg(fileName);
 }
 
+QString StillOpenMessage(const QString& fileName)
+{
+    return QStringLiteral("%1 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。").arg(fileName);
+}
+
+bool OpenInOfficeSuite(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir dir = info.dir();
+    if (name.isEmpty() || IsLockFileName(name))
+        return false;
+    if (QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + QLatin1Char('#'))))
+        return true;
+    for (int cut = 0; cut <= 2 && cut < name.size(); ++cut) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name.mid(cut))))
+            return true;
+    }
+    return false;
+}
+
+QString PointsText(const CheckResult& result)
+{
+    return QStringLiteral("%1/%2分").arg(Units::Num(result.got), Units::Num(result.worth));
+}
+
 QString VerdictText(Verdict v)
 {
     switch (v) {
@@ -326,12 +352,15 @@ CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QSt
     report.score = score > 0 ? score : total;
     QHash<QString, std::shared_ptr<OfficeDoc>> docs;
     QHash<QString, bool> tried;
+    QStringList open;
     for (const CheckPoint& p : points) {
         const QString name = UrlFileName(p.file);
         if (!tried.value(name)) {
             tried.insert(name, true);
             QString error;
             const QString path = paths.value(name);
+            if (!path.isEmpty() && OpenInOfficeSuite(path))
+                open << StillOpenMessage(name);
             std::shared_ptr<OfficeDoc> doc = path.isEmpty() ? nullptr : OfficeDoc::Open(path, &error);
             if (doc)
                 docs.insert(name, doc);
@@ -344,6 +373,7 @@ CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QSt
         report.got += r.got;
         report.results << r;
     }
+    report.messages = open + report.messages;
     return report;
 }
 

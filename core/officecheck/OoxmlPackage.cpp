@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <functional>
 
 namespace OfficeCheck {
 
@@ -159,50 +160,78 @@ private:
 };
 
 // Counts the attributes (and namespace declarations) of each tag before the
-// XML reader sees the part: the reader's own work grows with the square of
-// one element's attributes, so a hostile part is refused before it starts.
-bool AttributesWithinBound(const QByteArray& bytes, int bound)
+// XML reader sees them: the reader's own work grows with the square of one
+// element's attributes, so a hostile part is refused before it gets there.
+// Fed the part chunk by chunk, as it is inflated.
+class AttributeCounter
 {
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    auto skipPast = [&](const char* marker, std::size_t length) {
-        const QByteArrayView rest(p, end - p);
-        const qsizetype at = rest.indexOf(QByteArrayView(marker, static_cast<qsizetype>(length)));
-        p = at < 0 ? end : p + at + static_cast<qsizetype>(length);
-    };
-    while (p < end) {
-        const char* open = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-        if (!open)
-            break;
-        p = open + 1;
-        const QByteArrayView rest(p, end - p);
-        if (rest.startsWith("!--")) {
-            skipPast("-->", 3);
-            continue;
-        }
-        if (rest.startsWith("![CDATA[")) {
-            skipPast("]]>", 3);
-            continue;
-        }
-        if (rest.startsWith("?")) {
-            skipPast("?>", 2);
-            continue;
-        }
-        int count = 0;
-        while (p < end && *p != '>') {
-            if (*p == '"' || *p == '\'') {
-                const char quote = *p++;
-                const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
-                p = close ? close + 1 : end;
-                continue;
+public:
+    // False once a tag has more than the bound.
+    bool Feed(const char* p, qsizetype n)
+    {
+        for (const char* const end = p + n; p < end; ++p) {
+            const char c = *p;
+            switch (m_mode) {
+            case Mode::Text:
+                if (c == '<')
+                    m_mode = Mode::Open;
+                break;
+            case Mode::Open:
+                m_count = 0;
+                if (c == '!')
+                    m_mode = Mode::Bang;
+                else if (c == '?')
+                    Skip("?>");
+                else
+                    m_mode = c == '>' ? Mode::Text : Mode::Tag;
+                break;
+            case Mode::Bang:
+                if (c == '-')
+                    Skip("->"); // the second '-' of "<!--" is read, "-->" remains
+                else if (c == '[')
+                    Skip("]]>");
+                else
+                    m_mode = c == '>' ? Mode::Text : Mode::Tag;
+                break;
+            case Mode::Tag:
+                if (c == '>')
+                    m_mode = Mode::Text;
+                else if (c == '"' || c == '\'')
+                    m_quote = c, m_mode = Mode::Quoted;
+                else if (c == '=' && ++m_count > XmlBudget::MaxAttributes)
+                    return false;
+                break;
+            case Mode::Quoted:
+                if (c == m_quote)
+                    m_mode = Mode::Tag;
+                break;
+            case Mode::Skipping:
+                if (c == m_end[m_matched]) {
+                    if (m_end[++m_matched] == '\0')
+                        m_mode = Mode::Text;
+                } else {
+                    m_matched = c == m_end[0] ? 1 : 0;
+                }
+                break;
             }
-            if (*p == '=' && ++count > bound)
-                return false;
-            ++p;
         }
+        return true;
     }
-    return true;
-}
+
+private:
+    enum class Mode { Text, Open, Bang, Tag, Quoted, Skipping };
+    void Skip(const char* end)
+    {
+        m_mode = Mode::Skipping;
+        m_end = end;
+        m_matched = 0;
+    }
+    Mode m_mode = Mode::Text;
+    char m_quote = '"';
+    const char* m_end = "";
+    int m_matched = 0;
+    int m_count = 0;
+};
 
 // The namespaces whose content the readers understand: an mc:Choice that
 // requires only these is taken, otherwise its Fallback.
@@ -210,6 +239,177 @@ bool Understood(Ns ns)
 {
     return ns != Ns::Other && ns != Ns::Mc;
 }
+
+// Builds the element tree of one part from its bytes as they are inflated,
+// so a part is never held whole in memory nor decoded whole.
+class TreeBuilder
+{
+public:
+    TreeBuilder(XNode* root, XmlBudget* budget) : m_budget(budget)
+    {
+        *root = XNode{};
+        m_stack.push_back({Frame::Node, root});
+        m_xml.setNamespaceProcessing(true);
+    }
+
+    // False with the reason on the first fault; true when more may follow.
+    bool Feed(const char* data, qsizetype n, QString* error)
+    {
+        if (!m_counter.Feed(data, n))
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        m_xml.addData(QByteArray(data, n));
+        return Read(error);
+    }
+
+    bool Finish(QString* error)
+    {
+        if (!m_done) {
+            *error = m_xml.hasError() ? m_xml.errorString() : QStringLiteral("incomplete XML");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    enum class Frame : unsigned char { Node, Alternate, Chosen, Skipped };
+    struct Open {
+        Frame frame;
+        XNode* node;         // the node content goes into
+        bool chosen = false; // an Alternate whose Choice or Fallback was taken
+    };
+    // In-scope prefix declarations, for the prefixes mc:Choice names.
+    struct Decl { std::size_t depth; QString prefix; QString uri; };
+
+    bool Refuse(const QString& why, QString* error)
+    {
+        m_budget->exhausted = true;
+        *error = why;
+        return false;
+    }
+
+    bool RequiresUnderstood(const QString& requires) const
+    {
+        for (const QString& prefix : requires.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Ns ns = Ns::Other;
+            for (auto d = m_decls.crbegin(); d != m_decls.crend(); ++d) {
+                if (d->prefix == prefix) {
+                    ns = NsOf(d->uri);
+                    break;
+                }
+            }
+            if (!Understood(ns))
+                return false;
+        }
+        return true;
+    }
+
+    bool Read(QString* error)
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (m_xml.hasError()) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true; // the rest comes with the next chunk
+                *error = m_xml.errorString();
+                return false;
+            }
+            switch (token) {
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                *error = QStringLiteral("document type declarations are not accepted");
+                return false;
+            case QXmlStreamReader::StartElement:
+                if (!Start(error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (m_stack.back().frame == Frame::Node)
+                    m_stack.back().node->kids.shrink_to_fit();
+                m_stack.pop_back();
+                while (!m_decls.empty() && m_decls.back().depth >= m_stack.size())
+                    m_decls.pop_back();
+                if (m_stack.empty()) {
+                    *error = QStringLiteral("unbalanced XML");
+                    return false;
+                }
+                break;
+            case QXmlStreamReader::Characters: {
+                Open& top = m_stack.back();
+                if (top.frame == Frame::Node && (!m_xml.isWhitespace() || top.node->name == QLatin1String("t"))) {
+                    m_budget->textChars -= m_xml.text().size();
+                    if (m_budget->textChars < 0)
+                        return Refuse(QStringLiteral("too much text"), error);
+                    top.node->text += m_xml.text();
+                }
+                break;
+            }
+            case QXmlStreamReader::EndDocument:
+                m_done = true;
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool Start(QString* error)
+    {
+        if (m_stack.size() > static_cast<std::size_t>(XmlBudget::MaxDepth))
+            return Refuse(QStringLiteral("XML nested too deep"), error);
+        if (--m_budget->elements < 0)
+            return Refuse(QStringLiteral("too many XML elements"), error);
+        Open& top = m_stack.back();
+        if (top.frame == Frame::Skipped) {
+            m_stack.push_back({Frame::Skipped, nullptr});
+            return true;
+        }
+        const QXmlStreamNamespaceDeclarations ns = m_xml.namespaceDeclarations();
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        if (attrs.size() + ns.size() > XmlBudget::MaxAttributes)
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        for (const QXmlStreamNamespaceDeclaration& d : ns)
+            m_decls.push_back({m_stack.size(), d.prefix().toString(), d.namespaceUri().toString()});
+        const Ns elementNs = m_names.NsFor(m_xml.namespaceUri());
+        XNode* into = top.node;
+        if (top.frame == Frame::Alternate) {
+            // Only the first Choice the readers understand, else the
+            // Fallback; the rest is passed over unread.
+            const bool choice = elementNs == Ns::Mc && m_xml.name() == QLatin1String("Choice");
+            const bool fallback = elementNs == Ns::Mc && m_xml.name() == QLatin1String("Fallback");
+            const bool take = !top.chosen
+                && ((choice && RequiresUnderstood(attrs.value(QLatin1String("Requires")).toString())) || fallback);
+            if (take)
+                top.chosen = true;
+            m_stack.push_back({take ? Frame::Chosen : Frame::Skipped, into});
+            return true;
+        }
+        if (elementNs == Ns::Mc && m_xml.name() == QLatin1String("AlternateContent")) {
+            m_stack.push_back({Frame::Alternate, into});
+            return true;
+        }
+        into->kids.emplace_back();
+        XNode& node = into->kids.back();
+        node.ns = elementNs;
+        node.name = m_names.Intern(m_xml.name());
+        node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
+        for (const QXmlStreamAttribute& a : attrs) {
+            m_budget->textChars -= a.value().size();
+            node.attrs.push_back({m_names.NsFor(a.namespaceUri()), m_names.Intern(a.name()), a.value().toString()});
+        }
+        if (m_budget->textChars < 0)
+            return Refuse(QStringLiteral("too much text"), error);
+        m_stack.push_back({Frame::Node, &node});
+        return true;
+    }
+
+    XmlBudget* m_budget;
+    QXmlStreamReader m_xml;
+    AttributeCounter m_counter;
+    Names m_names;
+    std::vector<Open> m_stack;
+    std::vector<Decl> m_decls;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -226,130 +426,8 @@ bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
 
 bool ParseXml(const QByteArray& bytes, XNode* root, XmlBudget* budget, QString* error)
 {
-    *root = XNode{};
-    if (!AttributesWithinBound(bytes, XmlBudget::MaxAttributes)) {
-        budget->exhausted = true;
-        *error = QStringLiteral("too many attributes on one element");
-        return false;
-    }
-    Names names;
-    QXmlStreamReader xml(bytes);
-    xml.setNamespaceProcessing(true);
-    // What each open element is: a node of the tree, or a wrapper of
-    // markup compatibility whose chosen content joins the nearest node.
-    enum class Frame : unsigned char { Node, Alternate, Chosen };
-    struct Open {
-        Frame frame;
-        XNode* node;         // the node content goes into
-        bool chosen = false; // an Alternate whose Choice or Fallback was taken
-    };
-    std::vector<Open> stack{{Frame::Node, root}};
-    // In-scope prefix declarations, for the prefixes mc:Choice names.
-    struct Decl { std::size_t depth; QString prefix; QString uri; };
-    std::vector<Decl> decls;
-    auto requiresUnderstood = [&](const QString& requires) {
-        for (const QString& prefix : requires.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            Ns ns = Ns::Other;
-            for (auto d = decls.crbegin(); d != decls.crend(); ++d) {
-                if (d->prefix == prefix) {
-                    ns = NsOf(d->uri);
-                    break;
-                }
-            }
-            if (!Understood(ns))
-                return false;
-        }
-        return true;
-    };
-    auto refuse = [&](const QString& why) {
-        budget->exhausted = true;
-        *error = why;
-        return false;
-    };
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            *error = QStringLiteral("document type declarations are not accepted");
-            return false;
-        case QXmlStreamReader::StartElement: {
-            if (stack.size() > static_cast<std::size_t>(XmlBudget::MaxDepth))
-                return refuse(QStringLiteral("XML nested too deep"));
-            if (--budget->elements < 0)
-                return refuse(QStringLiteral("too many XML elements"));
-            const QXmlStreamNamespaceDeclarations ns = xml.namespaceDeclarations();
-            if (xml.attributes().size() + ns.size() > XmlBudget::MaxAttributes)
-                return refuse(QStringLiteral("too many attributes on one element"));
-            for (const QXmlStreamNamespaceDeclaration& d : ns)
-                decls.push_back({stack.size(), d.prefix().toString(), d.namespaceUri().toString()});
-            Open& top = stack.back();
-            const Ns elementNs = names.NsFor(xml.namespaceUri());
-            if (top.frame == Frame::Alternate) {
-                // Only the first Choice the readers understand, else the
-                // Fallback; the rest is skipped unread.
-                const bool choice = elementNs == Ns::Mc && xml.name() == QLatin1String("Choice");
-                const bool fallback = elementNs == Ns::Mc && xml.name() == QLatin1String("Fallback");
-                const bool take = !top.chosen
-                    && ((choice && requiresUnderstood(xml.attributes().value(QLatin1String("Requires")).toString())) || fallback);
-                if (!take) {
-                    while (!decls.empty() && decls.back().depth >= stack.size())
-                        decls.pop_back();
-                    xml.skipCurrentElement();
-                    break;
-                }
-                top.chosen = true;
-                stack.push_back({Frame::Chosen, top.node});
-                break;
-            }
-            if (elementNs == Ns::Mc && xml.name() == QLatin1String("AlternateContent")) {
-                stack.push_back({Frame::Alternate, top.node});
-                break;
-            }
-            XNode* parent = top.node;
-            parent->kids.emplace_back();
-            XNode& node = parent->kids.back();
-            node.ns = elementNs;
-            node.name = names.Intern(xml.name());
-            const QXmlStreamAttributes attrs = xml.attributes();
-            node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
-            for (const QXmlStreamAttribute& a : attrs) {
-                budget->textChars -= a.value().size();
-                node.attrs.push_back({names.NsFor(a.namespaceUri()), names.Intern(a.name()), a.value().toString()});
-            }
-            if (budget->textChars < 0)
-                return refuse(QStringLiteral("too much text"));
-            stack.push_back({Frame::Node, &node});
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (stack.back().frame == Frame::Node)
-                stack.back().node->kids.shrink_to_fit();
-            stack.pop_back();
-            while (!decls.empty() && decls.back().depth >= stack.size())
-                decls.pop_back();
-            if (stack.empty()) {
-                *error = QStringLiteral("unbalanced XML");
-                return false;
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (stack.back().frame == Frame::Node
-                && (!xml.isWhitespace() || stack.back().node->name == QLatin1String("t"))) {
-                budget->textChars -= xml.text().size();
-                if (budget->textChars < 0)
-                    return refuse(QStringLiteral("too much text"));
-                stack.back().node->text += xml.text();
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError()) {
-        *error = xml.errorString();
-        return false;
-    }
-    return true;
+    TreeBuilder builder(root, budget);
+    return builder.Feed(bytes.constData(), bytes.size(), error) && builder.Finish(error);
 }
 
 struct Package::Impl {
@@ -419,7 +497,7 @@ bool Package::Has(const QString& part) const
     return zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
+bool Package::Inflate(const QString& part, const std::function<bool(const char*, qsizetype, QString*)>& sink, QString* error)
 {
     const zip_int64_t index = zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
@@ -449,13 +527,11 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
         return false;
     }
     // The header's size is not trusted: stop at the bound whatever it says.
-    bytes->clear();
-    if (st.valid & ZIP_STAT_SIZE)
-        bytes->reserve(static_cast<qsizetype>(st.size));
-    char chunk[65536];
+    std::vector<char> chunk(65536);
+    qint64 partBytes = 0;
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
             *error = QString::fromUtf8(zip_file_strerror(file));
             ok = false;
@@ -464,15 +540,29 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
         if (n == 0)
             break;
         d->inflated += n;
-        if (bytes->size() + n > MaxPartBytes || d->inflated > MaxTotalBytes) {
+        partBytes += n;
+        if (partBytes > MaxPartBytes || d->inflated > MaxTotalBytes) {
             d->budget.exhausted = true;
             *error = QStringLiteral("entry too large %1").arg(part);
             ok = false;
             break;
         }
-        bytes->append(chunk, static_cast<qsizetype>(n));
+        if (!sink(chunk.data(), static_cast<qsizetype>(n), error)) {
+            ok = false;
+            break;
+        }
     }
     zip_fclose(file);
+    return ok;
+}
+
+bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
+{
+    bytes->clear();
+    const bool ok = Inflate(part, [&](const char* data, qsizetype n, QString*) {
+        bytes->append(data, n);
+        return true;
+    }, error);
     if (!ok)
         bytes->clear();
     return ok;
@@ -483,13 +573,16 @@ const XNode* Package::Xml(const QString& part, QString* error)
     const auto it = d->parsed.constFind(part);
     if (it != d->parsed.constEnd())
         return it.value().get();
-    QByteArray bytes;
-    auto node = std::make_shared<XNode>();
     if (d->budget.exhausted) {
         *error = QStringLiteral("document too large to check");
         return nullptr;
     }
-    if (!Read(part, &bytes, error) || !ParseXml(bytes, node.get(), &d->budget, error))
+    // The part goes from the inflater into the tree chunk by chunk.
+    auto node = std::make_shared<XNode>();
+    TreeBuilder builder(node.get(), &d->budget);
+    const bool ok = Inflate(part, [&](const char* data, qsizetype n, QString* e) { return builder.Feed(data, n, e); }, error)
+        && builder.Finish(error);
+    if (!ok)
         return nullptr;
     d->parsed.insert(part, node);
     return node.get();

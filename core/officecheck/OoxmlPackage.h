@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
 
 private:
     Package() = default;
+    // Inflates a part within the bounds, handing it on chunk by chunk.
+    bool Inflate(const QString& part, const std::function<bool(const char*, qsizetype, QString*)>& sink, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
