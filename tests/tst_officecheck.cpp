@@ -448,6 +448,13 @@ void TestOfficeCheck::unreadableFiles_data()
     QTest::newRow("encrypted Office file") << "作业.docx" << "cfb";
     QTest::newRow("not a zip") << "作业.xlsx" << "text";
     QTest::newRow("lock file") << ".~lock.作业.docx#" << "lock";
+    // Hostile files are refused at a bound, not read to the end.
+    QTest::newRow("50 000 attributes on one element") << "作业.docx" << "attributes";
+    QTest::newRow("nested past the bound") << "作业.docx" << "deep";
+    QTest::newRow("150 000 paragraphs") << "作业.docx" << "paragraphs";
+    QTest::newRow("600 000 elements in the styles") << "作业.docx" << "styles";
+    QTest::newRow("300 000 cells") << "作业.docx" << "cells";
+    QTest::newRow("9 million characters of text") << "作业.docx" << "text";
     QTest::newRow("Office lock file") << "~$作业.docx" << "lock";
 }
 
@@ -467,6 +474,44 @@ void TestOfficeCheck::unreadableFiles()
     } else if (how == QLatin1String("entity")) {
         auto parts = WordStyledParts();
         parts[3].second = R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;">]><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p></w:body></w:document>)";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("attributes") || how == QLatin1String("deep") || how == QLatin1String("paragraphs")
+               || how == QLatin1String("text")) {
+        QByteArray body;
+        if (how == QLatin1String("attributes")) {
+            QByteArray attrs;
+            for (int i = 0; i < 50000; ++i)
+                attrs += " a" + QByteArray::number(i) + "=\"1\"";
+            body = "<w:p" + attrs + "/>";
+        } else if (how == QLatin1String("deep")) {
+            body = QByteArray("<w:sdt>").repeated(300) + QByteArray("</w:sdt>").repeated(300);
+        } else if (how == QLatin1String("paragraphs")) {
+            body = QByteArray("<w:p/>").repeated(150000);
+        } else {
+            body = "<w:p><w:r><w:t>" + QByteArray("计").repeated(9000000) + "</w:t></w:r></w:p>";
+        }
+        auto parts = WordStyledParts();
+        parts[3].second = R"(<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>计算机发展简史</w:t></w:r></w:p>)"
+            + body + "</w:body></w:document>";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("styles")) {
+        // The document is fine; a part it only borrows formatting from is not.
+        auto parts = WordStyledParts();
+        parts[4].second = R"(<?xml version="1.0"?><w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+            + QByteArray("<w:latentStyles/>").repeated(600000) + "</w:styles>";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("cells")) {
+        auto parts = ExcelSharedParts();
+        QByteArray rows;
+        for (int r = 1; r <= 30000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\">";
+            for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+                rows += QByteArray("<c r=\"") + col + n + "\"/>";
+            rows += "</row>";
+        }
+        parts[4].second = R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows
+            + "</sheetData></worksheet>";
         QVERIFY(MakeZip(path, parts));
     } else if (how == QLatin1String("encrypted")) {
         QVERIFY(MakeZip(path, WordStyledParts(), "secret"));
