@@ -213,8 +213,15 @@ TZipEntries ExcelParts(const QString& variant)
 TZipEntries PartsFor(const QString& file)
 {
     const QString variant = file.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0);
-    if (file.startsWith(QLatin1String("word")))
-        return WordParts(variant == QLatin1String("right"));
+    if (file.startsWith(QLatin1String("word"))) {
+        TZipEntries parts = WordParts(variant != QLatin1String("wrong"));
+        if (variant == QLatin1String("broken")) {
+            // Numbers no office suite writes, as a damaged or forged file holds them.
+            parts[3].second.replace(R"(<w:sz w:val="24"/>)", R"(<w:sz w:val="99999999"/>)");
+            parts[4].second.replace(R"(w:firstLineChars="200" w:firstLine="480")", R"(w:firstLine="99999999999999")");
+        }
+        return parts;
+    }
     if (file.startsWith(QLatin1String("ppt")))
         return SlideParts(variant);
     return ExcelParts(variant);
@@ -291,6 +298,13 @@ void TestOfficeClasses::judged_data()
     QTest::newRow("header shading from the style") << "word-right.docx" << "word.table.shading" << "1!1,1" << "有" << Verdict::Pass << "底纹 蓝色（4472C4）";
     QTest::newRow("shading asked by colour name") << "word-right.docx" << "word.table.shading" << "1!2,2" << "浅蓝" << Verdict::Pass << "底纹 浅蓝色（D9E2F3）";
     QTest::newRow("shading of another colour") << "word-right.docx" << "word.table.shading" << "1!2,2" << "黄色" << Verdict::Fail << "底纹 浅蓝色（D9E2F3）";
+    // Absurd numbers from a broken file are not read as sizes.
+    QTest::newRow("absurd size") << "word-broken.docx" << "word.font.size" << body << "小四" << Verdict::Fail
+                                 << "第2段（“1946年，第一…”）：无法识别";
+    QTest::newRow("absurd size asked in points") << "word-broken.docx" << "word.font.size" << body << "12磅" << Verdict::Fail
+                                                 << "第2段（“1946年，第一…”）：无法识别";
+    QTest::newRow("absurd indent") << "word-broken.docx" << "word.indent.firstline" << "缩进两字符" << "2字符" << Verdict::Fail
+                                   << "第4段（“缩进两字符的正文”）：无法识别";
     // PowerPoint titles: all runs, sizes from the master's title style.
     QTest::newRow("title in two runs, one font") << "ppt-right.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Pass << "黑体";
     QTest::newRow("title's second run 楷体") << "ppt-mixed.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Fail << "第2部分文字（“基础”）：楷体";

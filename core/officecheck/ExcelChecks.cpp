@@ -441,7 +441,7 @@ Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString&
     if (!s->rowHeights.contains(row))
         return Judge(false, wantText, QStringLiteral("默认行高"));
     const double got = s->rowHeights.value(row);
-    return Judge(std::abs(got - *want) <= 0.5, wantText, QStringLiteral("%1 磅").arg(Units::Num(got, 1)));
+    return Judge(std::abs(got - *want) <= 0.5, wantText, Units::Amount(got, QStringLiteral("磅"), 1));
 }
 
 Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
@@ -458,7 +458,7 @@ Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& 
     for (const auto& [span, width] : s->colWidths) {
         if (col >= span.first && col <= span.second) {
             // The file stores the width with the cell padding added.
-            return Judge(std::abs(width - *want) <= 0.8, wantText, QStringLiteral("%1 字符").arg(Units::Num(width, 1)));
+            return Judge(std::abs(width - *want) <= 0.8, wantText, Units::Amount(width, QStringLiteral("字符"), 1));
         }
     }
     return Judge(false, wantText, QStringLiteral("默认列宽"));

@@ -58,6 +58,13 @@ QString Num(double v, int decimals)
     return text;
 }
 
+QString Amount(double v, const QString& unit, int decimals)
+{
+    if (!std::isfinite(v) || std::abs(v) > 1e6)
+        return QStringLiteral("无法识别");
+    return Num(v, decimals) + QLatin1Char(' ') + unit;
+}
+
 bool PlausibleSize(double pt)
 {
     // Word allows 1638 pt, PowerPoint 4000 pt.

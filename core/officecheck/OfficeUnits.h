@@ -46,6 +46,9 @@ bool ColorFits(const QString& hex, const QString& wanted);
 bool IsColorWord(const QString& text);
 // Shortest decimal form: 2 -> "2", 1.5 -> "1.5", 0.7408 -> "0.74".
 QString Num(double v, int decimals = 2);
+// A found amount with its unit ("2 字符", "1.5 倍行距"), or "无法识别" for a
+// number no office suite writes (from a broken file).
+QString Amount(double v, const QString& unit, int decimals = 2);
 // A length written with a unit ("2.5厘米", "2.5cm", "20磅", "1英寸"), in cm.
 std::optional<double> ParseLengthCm(const QString& text);
 // A bare number, possibly followed by a unit word the caller ignores.

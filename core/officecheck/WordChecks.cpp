@@ -138,7 +138,7 @@ struct LengthWant {
     QString Text() const { return Found(value); }
     QString Found(double got) const
     {
-        return inChars ? QStringLiteral("%1 字符").arg(Units::Num(got, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(got));
+        return inChars ? Units::Amount(got, QStringLiteral("字符"), 1) : Units::Amount(got, QStringLiteral("厘米"));
     }
     bool Fits(double got) const
     {
@@ -190,7 +190,7 @@ QString LineSpacingText(const LineSpacing& s)
         return QStringLiteral("单倍行距");
     if (std::abs(s.value - 2) < 0.01)
         return QStringLiteral("2 倍行距");
-    return QStringLiteral("%1 倍行距").arg(Units::Num(s.value));
+    return Units::Amount(s.value, QStringLiteral("倍行距"));
 }
 
 std::optional<LineSpacing> ParseLineSpacing(const QString& text)
@@ -242,8 +242,8 @@ Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expect
         const double gotPt = lines && lines->toDouble() != 0 ? gotLines * doc.LinePitchPt() : pt;
         if (inLines)
             return Judge(std::abs(gotLines - *want) <= 0.05 + 0.05 * *want, wantText,
-                         QStringLiteral("%1 行").arg(Units::Num(gotLines, 2)));
-        return Judge(std::abs(gotPt - *want) <= 0.5 + 0.05 * *want, wantText, QStringLiteral("%1 磅").arg(Units::Num(gotPt, 1)));
+                         Units::Amount(gotLines, QStringLiteral("行")));
+        return Judge(std::abs(gotPt - *want) <= 0.5 + 0.05 * *want, wantText, Units::Amount(gotPt, QStringLiteral("磅"), 1));
     });
 }
 
@@ -283,7 +283,7 @@ Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
     const double fallback = side == u"top" || side == u"bottom" ? 1440 : 1800;
     const double got = Units::TwipsToCm(std::abs(SectionTwips(W(d), u"pgMar", side, fallback)));
     return Judge(std::abs(got - *want) <= 0.02, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
-                 QStringLiteral("%1 厘米").arg(Units::Num(got)));
+                 Units::Amount(got, QStringLiteral("厘米")));
 }
 
 QString ShadingFill(const XNode* shd)
