@@ -1,6 +1,7 @@
-// The readers of the Excel kinds and the comparison of two workbooks.
+// The readers of the Excel kinds: each finds its cell, sheet or chart and
+// says what it shows in a candidate's words.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -42,12 +43,6 @@ QString AlignText(const QString& h)
     return QStringLiteral("常规");
 }
 
-QString ShownNumber(const XlCell& c)
-{
-    bool ok = false;
-    const double v = c.value.toDouble(&ok);
-    return ok && c.isNumber ? Units::Num(v, 4) : c.value;
-}
 
 // "Sheet1!$A$2:$A$5" -> bounding box in (r1, c1, r2, c2).
 bool RefBox(const QString& ref, int box[4])
@@ -121,7 +116,7 @@ const XlChart* ChartAt(const ExcelDoc& doc, const QString& target)
 
 } // namespace
 
-Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString e = expected.trimmed();
     const std::optional<At> at = Cell(X(d), target);
@@ -140,7 +135,7 @@ Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& exp
     return Judge(got.trimmed() == e, e, got.isEmpty() ? QStringLiteral("空") : got);
 }
 
-Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     // A bare name that is no cell asks only that the formula uses that
     // function; anything else is an expression compared whole, with its "$"
@@ -318,7 +313,7 @@ std::optional<Shown> Interpret(const QString& code)
 
 } // namespace
 
-Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
@@ -350,7 +345,7 @@ Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& ex
     return Judge(norm(code) == norm(expected), expected.trimmed(), code);
 }
 
-Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
@@ -359,7 +354,7 @@ Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
 }
 
-Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::ParseFontSize(expected);
     if (!want)
@@ -371,7 +366,7 @@ Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(std::abs(got - *want) < 0.01, Units::FontSizeText(*want), Units::FontSizeText(got));
 }
 
-Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<bool> want = ParseYesNo(expected);
     if (!want)
@@ -384,7 +379,7 @@ Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(got == *want, wantText, got ? QStringLiteral("加粗") : QStringLiteral("不加粗"));
 }
 
-Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("填充"));
     const std::optional<At> at = Cell(X(d), target);
@@ -394,7 +389,7 @@ Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expe
     return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
-Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     const std::optional<At> at = Cell(X(d), target);
@@ -404,7 +399,7 @@ Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& exp
     return Judge(got == want, want, got);
 }
 
-Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
     if (!want)
@@ -417,7 +412,7 @@ Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& ex
                  got ? QStringLiteral("有边框") : QStringLiteral("无边框"));
 }
 
-Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
+static Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const QString range = target.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
@@ -428,7 +423,7 @@ Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
                  s->merged.isEmpty() ? QStringLiteral("无合并单元格") : QStringLiteral("合并 %1").arg(s->merged.join(QLatin1Char(','))));
 }
 
-Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::LeadingNumber(expected);
     if (!want)
@@ -444,7 +439,7 @@ Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString&
     return Judge(std::abs(got - *want) <= 0.5, wantText, Units::Amount(got, QStringLiteral("磅"), 1));
 }
 
-Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::LeadingNumber(expected);
     if (!want)
@@ -464,7 +459,7 @@ Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(false, wantText, QStringLiteral("默认列宽"));
 }
 
-Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     static const QRegularExpression sortRule(QStringLiteral("^\\s*([A-Za-z]{1,3})\\s*列?\\s*(升序|降序)\\s*$"));
     const QRegularExpressionMatch m = sortRule.match(expected);
@@ -489,7 +484,7 @@ Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& ex
     return Judge(true, wantText, wantText);
 }
 
-Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
@@ -500,7 +495,7 @@ Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString
                  got ? QStringLiteral("自动筛选 %1").arg(s->autoFilter) : QStringLiteral("无自动筛选"));
 }
 
-Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const int index = target.trimmed().isEmpty() ? 1 : target.toInt();
     const auto& sheets = X(d).Sheets();
@@ -509,7 +504,7 @@ Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString&
     return Judge(got == expected.trimmed(), expected.trimmed(), got);
 }
 
-Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString&)
+static Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString&)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const QString range = target.contains(QLatin1Char('!')) || target.contains(QLatin1Char(':'))
@@ -523,7 +518,7 @@ Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString
                  s && !s->condRanges.isEmpty() ? QStringLiteral("条件格式 %1").arg(s->condRanges.join(QLatin1Char(','))) : QStringLiteral("无条件格式"));
 }
 
-Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.trimmed().remove(QStringLiteral("簇状"));
@@ -532,7 +527,7 @@ Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString&
     return Judge(c->type == want, want, c->type.isEmpty() ? QStringLiteral("未知类型") : c->type);
 }
 
-Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     if (!c)
@@ -540,7 +535,7 @@ Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString
     return Judge(c->title.trimmed() == expected.trimmed(), expected.trimmed(), c->title.isEmpty() ? QStringLiteral("无标题") : c->title);
 }
 
-Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
@@ -550,69 +545,31 @@ Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString
     return Judge(got == want, want, got.isEmpty() ? QStringLiteral("无数据区域") : got);
 }
 
-QStringList CompareExcel(const ExcelDoc& ref, const ExcelDoc& cand)
+// This format's part of the kind table: each kind's reader and how a candidate calls it.
+const std::vector<Kind>& ExcelKinds()
 {
-    QStringList out;
-    for (const XlSheet& rs : ref.Sheets()) {
-        const XlSheet* cs = nullptr;
-        for (const XlSheet& s : cand.Sheets()) {
-            if (s.name == rs.name)
-                cs = &s;
-        }
-        if (!cs) {
-            out << QStringLiteral("工作表“%1”：未找到").arg(rs.name);
-            continue;
-        }
-        QMap<QPair<int, int>, bool> keys;
-        for (auto it = rs.cells.cbegin(); it != rs.cells.cend(); ++it)
-            keys.insert(it.key(), true);
-        for (auto it = cs->cells.cbegin(); it != cs->cells.cend(); ++it)
-            keys.insert(it.key(), true);
-        int reported = 0;
-        for (auto it = keys.cbegin(); it != keys.cend() && reported < 200; ++it) {
-            const XlCell a = rs.cells.value(it.key()), b = cs->cells.value(it.key());
-            const QString where = QStringLiteral("%1!%2：").arg(rs.name, CellRef(it.key().first, it.key().second));
-            const QString fa = rs.Formula(it.key().first, it.key().second), fb = cs->Formula(it.key().first, it.key().second);
-            const bool keepDollar = fa.contains(QLatin1Char('$'));
-            if (NormalFormula(fa, keepDollar) != NormalFormula(fb, keepDollar)) {
-                out << where + QStringLiteral("公式 %1，参考答案 %2")
-                                   .arg(fb.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fb,
-                                        fa.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fa);
-                ++reported;
-                continue;
-            }
-            // A reference written by a script may carry formulas without their
-            // results: its values are compared only where it has one.
-            if (!fa.isEmpty() && a.value.isEmpty())
-                continue;
-            bool na = false, nb = false;
-            const double va = a.value.toDouble(&na), vb = b.value.toDouble(&nb);
-            const bool same = na && nb ? std::abs(va - vb) <= 1e-6 * std::max(1.0, std::abs(va)) : a.value == b.value;
-            if (!same) {
-                out << where + QStringLiteral("值 %1，参考答案 %2")
-                                   .arg(b.value.isEmpty() ? QStringLiteral("空") : ShownNumber(b),
-                                        a.value.isEmpty() ? QStringLiteral("空") : ShownNumber(a));
-                ++reported;
-            }
-        }
-        if (rs.charts.size() != cs->charts.size()) {
-            out << QStringLiteral("工作表“%1”：图表 %2 个，参考答案 %3 个").arg(rs.name).arg(cs->charts.size()).arg(rs.charts.size());
-        } else {
-            for (std::size_t i = 0; i < rs.charts.size(); ++i) {
-                if (rs.charts[i].type != cs->charts[i].type)
-                    out << QStringLiteral("工作表“%1”：图表类型 %2，参考答案 %3").arg(rs.name, cs->charts[i].type, rs.charts[i].type);
-                if (rs.charts[i].title.trimmed() != cs->charts[i].title.trimmed())
-                    out << QStringLiteral("工作表“%1”：图表标题 %2，参考答案 %3")
-                               .arg(rs.name, cs->charts[i].title.isEmpty() ? QStringLiteral("无") : cs->charts[i].title,
-                                    rs.charts[i].title.isEmpty() ? QStringLiteral("无") : rs.charts[i].title);
-            }
-        }
-        if (rs.merged != cs->merged)
-            out << QStringLiteral("工作表“%1”：合并单元格 %2，参考答案 %3")
-                       .arg(rs.name, cs->merged.isEmpty() ? QStringLiteral("无") : cs->merged.join(QLatin1Char(',')),
-                            rs.merged.isEmpty() ? QStringLiteral("无") : rs.merged.join(QLatin1Char(',')));
-    }
-    return out;
+    static const std::vector<Kind> kinds{
+        {u"excel.value", OfficeDoc::Format::Excel, u"单元格值", ExcelValue},
+        {u"excel.formula", OfficeDoc::Format::Excel, u"公式", ExcelFormula},
+        {u"excel.numfmt", OfficeDoc::Format::Excel, u"数字格式", ExcelNumFmt},
+        {u"excel.font.name", OfficeDoc::Format::Excel, u"字体", ExcelFontName},
+        {u"excel.font.size", OfficeDoc::Format::Excel, u"字号", ExcelFontSize},
+        {u"excel.font.bold", OfficeDoc::Format::Excel, u"加粗", ExcelFontBold},
+        {u"excel.fill", OfficeDoc::Format::Excel, u"填充", ExcelFill},
+        {u"excel.align", OfficeDoc::Format::Excel, u"对齐方式", ExcelAlign},
+        {u"excel.border", OfficeDoc::Format::Excel, u"边框", ExcelBorder},
+        {u"excel.merged", OfficeDoc::Format::Excel, u"合并单元格", ExcelMerged},
+        {u"excel.rowheight", OfficeDoc::Format::Excel, u"行高", ExcelRowHeight},
+        {u"excel.colwidth", OfficeDoc::Format::Excel, u"列宽", ExcelColWidth},
+        {u"excel.sorted", OfficeDoc::Format::Excel, u"排序", ExcelSorted},
+        {u"excel.autofilter", OfficeDoc::Format::Excel, u"自动筛选", ExcelAutoFilter},
+        {u"excel.sheetname", OfficeDoc::Format::Excel, u"工作表名", ExcelSheetName},
+        {u"excel.condformat", OfficeDoc::Format::Excel, u"条件格式", ExcelCondFormat},
+        {u"excel.chart.type", OfficeDoc::Format::Excel, u"图表类型", ExcelChartType},
+        {u"excel.chart.title", OfficeDoc::Format::Excel, u"图表标题", ExcelChartTitle},
+        {u"excel.chart.range", OfficeDoc::Format::Excel, u"图表数据区域", ExcelChartRange},
+    };
+    return kinds;
 }
 
 } // namespace OfficeCheck

@@ -1,4 +1,4 @@
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -258,12 +258,7 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
     for (const XNode* s : sheets->Children(Ns::S, u"sheet")) {
         XlSheet sheet;
         sheet.name = s->Attr(u"name");
-        QString rid;
-        for (const XAttr& a : s->attrs) {
-            if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                rid = a.value;
-        }
-        const QString part = rels.value(rid);
+        const QString part = rels.value(RelId(s));
         if (part.isEmpty() || !doc->LoadSheet(part, &sheet, shared, error))
             return nullptr;
         doc->m_sheets.push_back(std::move(sheet));
@@ -345,15 +340,6 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
 
 namespace {
 
-QString RelIdOf(const XNode& node)
-{
-    for (const XAttr& a : node.attrs) {
-        if (a.ns == Ns::R && a.name == QLatin1String("id"))
-            return a.value;
-    }
-    return {};
-}
-
 // The text a chart title shows: its rich text, or the cached text of the cell
 // it is linked to (the cell's own text comes later, when the cache is missing).
 QString TitleText(const XNode& title, QString* cellRef)
@@ -380,7 +366,7 @@ void ExcelDoc::LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* 
     Package& pkg = *m_pkg;
     const QHash<QString, QString> rels = pkg.Rels(part);
     for (const XNode* dr : sheetRoot.Children(Ns::S, u"drawing")) {
-        const QString drawingPart = rels.value(RelIdOf(*dr));
+        const QString drawingPart = rels.value(RelId(dr));
         QString ignored;
         const XNode* drawing = drawingPart.isEmpty() ? nullptr : pkg.Xml(drawingPart, &ignored);
         if (!drawing)
@@ -389,7 +375,7 @@ void ExcelDoc::LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* 
         std::vector<const XNode*> chartRefs;
         drawing->FindAll(Ns::C, u"chart", &chartRefs);
         for (const XNode* ref : chartRefs) {
-            const QString chartPart = drawingRels.value(RelIdOf(*ref));
+            const QString chartPart = drawingRels.value(RelId(ref));
             const XNode* chartRoot = chartPart.isEmpty() ? nullptr : pkg.Xml(chartPart, &ignored);
             const XNode* space = chartRoot ? chartRoot->Child(Ns::C, u"chartSpace") : nullptr;
             const XNode* chart = space ? space->Child(Ns::C, u"chart") : nullptr;
@@ -532,6 +518,13 @@ QString ExcelDoc::FillColor(int index) const
 bool ExcelDoc::HasBorder(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_borders.size()) && m_borders[static_cast<std::size_t>(index)];
+}
+
+QString ShownNumber(const XlCell& c)
+{
+    bool ok = false;
+    const double v = c.value.toDouble(&ok);
+    return ok && c.isNumber ? Units::Num(v, 4) : c.value;
 }
 
 } // namespace OfficeCheck

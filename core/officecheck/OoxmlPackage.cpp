@@ -593,6 +593,15 @@ bool Package::Exhausted() const
     return d->budget.exhausted;
 }
 
+QString RelId(const XNode* node)
+{
+    for (const XAttr& a : node->attrs) {
+        if (a.ns == Ns::R && a.name == QLatin1String("id"))
+            return a.value;
+    }
+    return {};
+}
+
 QString ResolvePartName(const QString& sourcePart, const QString& target)
 {
     if (target.startsWith(QLatin1Char('/')))

@@ -101,6 +101,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The r:id attribute of an element: which relationship of its part it uses.
+QString RelId(const XNode* node);
+
 // Joins a relationship target to the folder of its source part.
 QString ResolvePartName(const QString& sourcePart, const QString& target);
 

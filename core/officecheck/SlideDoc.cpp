@@ -1,7 +1,7 @@
-// The presentation model (slides in presentation.xml's order, with their
-// layout and master) and the readers of the PowerPoint kinds.
+// The presentation model: slides in presentation.xml's order, with their
+// layout and master; placeholders, titles run by run and transitions.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/SlideDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <algorithm>
@@ -10,15 +10,6 @@
 namespace OfficeCheck {
 
 namespace {
-
-QString RelId(const XNode* node)
-{
-    for (const XAttr& a : node->attrs) {
-        if (a.ns == Ns::R && a.name == QLatin1String("id"))
-            return a.value;
-    }
-    return {};
-}
 
 const XNode* Top(const XNode* root, QStringView name)
 {
@@ -64,20 +55,13 @@ bool PhMatches(const XNode* ph, QStringView type)
     return t == type;
 }
 
-const SlideDoc& S(const OfficeDoc& d) { return static_cast<const SlideDoc&>(d); }
-
-// A run of the title with its properties, from the run up to the master's
-// title style at the run's paragraph level.
-struct TitleRun {
-    QString text;
-    std::vector<const XNode*> chain;
-};
-
 const XNode* LevelDefaults(const XNode* list, int level)
 {
     const XNode* lvl = list ? list->Child(Ns::A, QString(QStringLiteral("lvl%1pPr").arg(level + 1))) : nullptr;
     return lvl ? lvl->Child(Ns::A, u"defRPr") : nullptr;
 }
+
+} // namespace
 
 std::vector<TitleRun> TitleRuns(const Slide& s)
 {
@@ -147,7 +131,6 @@ bool RunBold(const TitleRun& run)
     return false;
 }
 
-} // namespace
 
 const XNode* Placeholder(const XNode* slideRoot, QStringView type)
 {
@@ -194,31 +177,10 @@ std::unique_ptr<SlideDoc> SlideDoc::Load(std::unique_ptr<Package> package, QStri
     const QHash<QString, QString> rels = pkg.Rels(main);
     QString ignored;
     for (const QString& target : rels) {
-        if (!target.contains(QLatin1String("theme/")))
-            continue;
-        const XNode* th = pkg.Xml(target, &ignored);
-        if (!th || th->kids.empty())
-            continue;
-        doc->m_themeName = th->kids.front().Attr(u"name");
-        if (const XNode* fonts = th->Find(Ns::A, u"fontScheme")) {
-            for (const auto& [element, prefix] : {std::pair{u"majorFont", u"+mj-"}, std::pair{u"minorFont", u"+mn-"}}) {
-                const XNode* f = fonts->Child(Ns::A, element);
-                if (!f)
-                    continue;
-                const QString pre = QString::fromUtf16(prefix);
-                if (const XNode* e = f->Child(Ns::A, u"latin"))
-                    doc->m_themeFonts.insert(pre + QStringLiteral("lt"), e->Attr(u"typeface"));
-                QString ea;
-                if (const XNode* e = f->Child(Ns::A, u"ea"))
-                    ea = e->Attr(u"typeface");
-                for (const XNode* script : f->Children(Ns::A, u"font")) {
-                    if (ea.isEmpty() && script->Attr(u"script") == QLatin1String("Hans"))
-                        ea = script->Attr(u"typeface");
-                }
-                doc->m_themeFonts.insert(pre + QStringLiteral("ea"), ea);
-            }
+        if (target.contains(QLatin1String("theme/"))) {
+            doc->m_theme.Read(pkg.Xml(target, &ignored));
+            break;
         }
-        break;
     }
     if (const XNode* list = pres->Child(Ns::P, u"sldIdLst")) {
         for (const XNode* id : list->Children(Ns::P, u"sldId")) {
@@ -249,10 +211,6 @@ const Slide* SlideDoc::SlideByTarget(const QString& target) const
     return n >= 1 && n <= static_cast<int>(m_slides.size()) ? &m_slides[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
-QString SlideDoc::ThemeFont(const QString& ref) const
-{
-    return ref.startsWith(QLatin1Char('+')) ? m_themeFonts.value(ref) : ref;
-}
 
 QString TransitionName(const Slide& s)
 {
@@ -319,253 +277,6 @@ QString LayoutName(const Slide& s)
     }
     const XNode* cSld = layout->Child(Ns::P, u"cSld");
     return cSld && !cSld->Attr(u"name").isEmpty() ? cSld->Attr(u"name") : type;
-}
-
-namespace {
-
-Outcome NoSlide(const QString& expected, const QString& target)
-{
-    return Judge(false, expected, QStringLiteral("无第%1张幻灯片").arg(target.trimmed().isEmpty() ? QStringLiteral("1") : target.trimmed()));
-}
-
-bool SlideHas(const Slide& s, QStringView element, Ns ns)
-{
-    return s.root && s.root->Find(ns, element) != nullptr;
-}
-
-} // namespace
-
-Outcome SlideCount(const OfficeDoc& d, const QString&, const QString& expected)
-{
-    const int got = static_cast<int>(S(d).Slides().size());
-    return Judge(got == expected.trimmed().toInt(), QStringLiteral("%1 张").arg(expected.trimmed()), QStringLiteral("%1 张").arg(got));
-}
-
-Outcome SlideLayout(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = LayoutName(*s);
-    return Judge(got == expected.trimmed(), expected.trimmed(), got);
-}
-
-Outcome SlideTransition(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = TransitionName(*s);
-    const std::optional<bool> any = ParseYesNo(expected);
-    if (any && *any && expected.trimmed() != QStringLiteral("无"))
-        return Judge(got != QStringLiteral("无"), QStringLiteral("有切换效果"), got);
-    return Judge(got == expected.trimmed(), expected.trimmed(), got);
-}
-
-Outcome SlideTitleText(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = ShapeText(Placeholder(s->root, u"title")).trimmed();
-    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got.isEmpty() ? QStringLiteral("无标题") : got);
-}
-
-Outcome SlideTitleFont(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    std::vector<TextPiece> pieces;
-    for (const TitleRun& run : TitleRuns(*s)) {
-        QString font = RunFont(S(d), run);
-        if (font.isEmpty())
-            font = QStringLiteral("默认");
-        pieces.push_back({run.text, font, Plain(font) == Plain(expected)});
-    }
-    return AllPieces(pieces, expected.trimmed(), QStringLiteral("无标题"));
-}
-
-Outcome SlideTitleSize(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const std::optional<Units::SizeWant> want = Units::ParseSizeWant(expected);
-    if (!want)
-        return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(want->Text(), target);
-    std::vector<TextPiece> pieces;
-    for (const TitleRun& run : TitleRuns(*s)) {
-        const double got = RunSizePt(run);
-        pieces.push_back({run.text, want->Found(got), want->Fits(got)});
-    }
-    return AllPieces(pieces, want->Text(), QStringLiteral("无标题"));
-}
-
-Outcome SlidePicture(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有图片"), target);
-    const bool got = SlideHas(*s, u"pic", Ns::P);
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("有图片") : QStringLiteral("无图片"),
-                 got ? QStringLiteral("有图片") : QStringLiteral("无图片"));
-}
-
-Outcome SlideTable(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有表格"), target);
-    const bool got = SlideHas(*s, u"tbl", Ns::A);
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("有表格") : QStringLiteral("无表格"),
-                 got ? QStringLiteral("有表格") : QStringLiteral("无表格"));
-}
-
-Outcome SlideHyperlink(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    std::vector<const XNode*> links;
-    s->root->FindAll(Ns::A, u"hlinkClick", &links);
-    QStringList targets;
-    for (const XNode* l : links)
-        targets << s->rels.value(RelId(l));
-    const QString want = expected.trimmed();
-    bool pass = !targets.isEmpty();
-    if (!want.isEmpty() && !ParseYesNo(want))
-        pass = std::any_of(targets.cbegin(), targets.cend(), [&](const QString& t) { return t.contains(want); });
-    return Judge(pass, want.isEmpty() ? QStringLiteral("有超链接") : want,
-                 targets.isEmpty() ? QStringLiteral("无超链接") : targets.join(QLatin1Char(' ')));
-}
-
-Outcome SlideNumber(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("显示幻灯片编号"), target);
-    const bool got = Placeholder(s->root, u"sldNum") != nullptr;
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("显示幻灯片编号") : QStringLiteral("不显示幻灯片编号"),
-                 got ? QStringLiteral("显示幻灯片编号") : QStringLiteral("不显示幻灯片编号"));
-}
-
-Outcome SlideFooter(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = ShapeText(Placeholder(s->root, u"ftr")).trimmed();
-    return Judge(!got.isEmpty() && got.contains(expected.trimmed()), expected.trimmed(), got.isEmpty() ? QStringLiteral("无页脚") : got);
-}
-
-Outcome SlideBackground(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有背景"), target);
-    const XNode* top = s->root->kids.empty() ? nullptr : &s->root->kids.front();
-    const XNode* cSld = top ? top->Child(Ns::P, u"cSld") : nullptr;
-    const bool got = cSld && cSld->Child(Ns::P, u"bg");
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("设置了背景") : QStringLiteral("未设置背景"),
-                 got ? QStringLiteral("设置了背景") : QStringLiteral("未设置背景"));
-}
-
-Outcome SlideTheme(const OfficeDoc& d, const QString&, const QString& expected)
-{
-    const QString got = S(d).ThemeName();
-    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got.isEmpty() ? QStringLiteral("无") : got);
-}
-
-namespace {
-
-// What a candidate sets on a title, each said once when all its text agrees
-// and part by part when it does not ("黑体/楷体").
-struct TitleFacts {
-    QString text, font, size, bold;
-};
-
-TitleFacts Facts(const SlideDoc& doc, const Slide& s)
-{
-    TitleFacts f;
-    f.text = ShapeText(Placeholder(s.root, u"title")).trimmed();
-    QStringList fonts, sizes, bolds;
-    auto add = [](QStringList* list, const QString& v) {
-        if (list->isEmpty() || list->last() != v)
-            *list << v;
-    };
-    for (const TitleRun& run : TitleRuns(s)) {
-        if (run.text.trimmed().isEmpty())
-            continue;
-        add(&fonts, RunFont(doc, run));
-        add(&sizes, Units::SizeWant{}.Found(RunSizePt(run)));
-        add(&bolds, RunBold(run) ? QStringLiteral("加粗") : QStringLiteral("不加粗"));
-    }
-    f.font = fonts.join(QLatin1Char('/'));
-    f.size = sizes.join(QLatin1Char('/'));
-    f.bold = bolds.join(QLatin1Char('/'));
-    return f;
-}
-
-} // namespace
-
-QStringList CompareSlides(const SlideDoc& ref, const SlideDoc& cand)
-{
-    QStringList out;
-    const auto& rs = ref.Slides();
-    const auto& cs = cand.Slides();
-    if (rs.size() != cs.size())
-        out << QStringLiteral("幻灯片数 %1 张，参考答案 %2 张").arg(cs.size()).arg(rs.size());
-    // Slides are matched by title text first, then by position.
-    std::vector<bool> used(cs.size(), false);
-    for (std::size_t i = 0; i < rs.size(); ++i) {
-        const QString title = Plain(ShapeText(Placeholder(rs[i].root, u"title")));
-        std::size_t match = cs.size();
-        for (std::size_t j = 0; j < cs.size() && !title.isEmpty(); ++j) {
-            if (!used[j] && Plain(ShapeText(Placeholder(cs[j].root, u"title"))) == title) {
-                match = j;
-                break;
-            }
-        }
-        if (match == cs.size() && i < cs.size() && !used[i])
-            match = i;
-        if (match == cs.size()) {
-            out << QStringLiteral("参考答案第%1张幻灯片：未找到").arg(i + 1);
-            continue;
-        }
-        used[match] = true;
-        const QString where = QStringLiteral("第%1张幻灯片：").arg(match + 1);
-        auto diff = [&](const QString& what, const QString& got, const QString& want) {
-            if (got != want)
-                out << where + QStringLiteral("%1 %2，参考答案 %3")
-                                   .arg(what, got.isEmpty() ? QStringLiteral("无") : got, want.isEmpty() ? QStringLiteral("无") : want);
-        };
-        // What a candidate changes; a layout only through a check point, since
-        // producers name layouts of the same kind differently.
-        const TitleFacts a = Facts(ref, rs[i]), b = Facts(cand, cs[match]);
-        diff(QStringLiteral("标题"), b.text, a.text);
-        diff(QStringLiteral("标题字体"), b.font, a.font);
-        diff(QStringLiteral("标题字号"), b.size, a.size);
-        diff(QStringLiteral("标题字形"), b.bold, a.bold);
-        diff(QStringLiteral("切换效果"), TransitionName(cs[match]), TransitionName(rs[i]));
-        auto count = [](const Slide& s, Ns ns, QStringView element) {
-            std::vector<const XNode*> found;
-            if (s.root)
-                s.root->FindAll(ns, element, &found);
-            return static_cast<int>(found.size());
-        };
-        const int pr = count(rs[i], Ns::P, u"pic"), pc = count(cs[match], Ns::P, u"pic");
-        if ((pr > 0) != (pc > 0))
-            out << where + QStringLiteral("图片 %1，参考答案 %2").arg(pc ? QStringLiteral("有") : QStringLiteral("无"), pr ? QStringLiteral("有") : QStringLiteral("无"));
-        const int tr = count(rs[i], Ns::A, u"tbl"), tc = count(cs[match], Ns::A, u"tbl");
-        if ((tr > 0) != (tc > 0))
-            out << where + QStringLiteral("表格 %1，参考答案 %2").arg(tc ? QStringLiteral("有") : QStringLiteral("无"), tr ? QStringLiteral("有") : QStringLiteral("无"));
-    }
-    return out;
 }
 
 } // namespace OfficeCheck

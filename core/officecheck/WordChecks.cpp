@@ -1,7 +1,8 @@
 // The readers of the Word kinds: each finds its target, reads the effective
 // value and says it in a candidate's words.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
+#include "officecheck/WordDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -77,50 +78,7 @@ Outcome RunToggle(const OfficeDoc& d, const QString& target, const QString& expe
                    [&](const QString& v) { return v == (*want ? on : off); });
 }
 
-QString AlignName(const QString& jc)
-{
-    if (jc == QLatin1String("center"))
-        return QStringLiteral("居中");
-    if (jc == QLatin1String("right") || jc == QLatin1String("end"))
-        return QStringLiteral("右对齐");
-    if (jc == QLatin1String("both"))
-        return QStringLiteral("两端对齐");
-    if (jc == QLatin1String("distribute"))
-        return QStringLiteral("分散对齐");
-    return QStringLiteral("左对齐");
-}
-
 QString Twips(const std::optional<QString>& v) { return v.value_or(QString()); }
-
-// An indent in characters of the paragraph's font size, whichever way it is stored.
-double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
-                   QStringView negCharsAttr, QStringView negTwipsAttr)
-{
-    const auto runs = WordDoc::TextRuns(p);
-    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
-    if (charsAttr == u"firstLineChars") {
-        const WordDoc::FirstIndent first = doc.FirstLineIndent(p);
-        if (first.chars)
-            return first.value / 100.0;
-        return size > 0 ? Units::TwipsToPt(first.value) / size : 0;
-    }
-    auto number = [&](QStringView attr) {
-        const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
-        return v ? v->toDouble() : 0.0;
-    };
-    const std::optional<QString> chars = doc.ParaAttr(p, u"ind", charsAttr);
-    if (chars && chars->toDouble() != 0)
-        return chars->toDouble() / 100.0;
-    if (!negCharsAttr.isEmpty()) {
-        const std::optional<QString> neg = doc.ParaAttr(p, u"ind", negCharsAttr);
-        if (neg && neg->toDouble() != 0)
-            return -neg->toDouble() / 100.0;
-    }
-    double twips = number(twipsAttr);
-    if (twips == 0 && !negTwipsAttr.isEmpty())
-        twips = -number(negTwipsAttr);
-    return size > 0 ? Units::TwipsToPt(twips) / size : 0;
-}
 
 double IndentCm(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
                 QStringView negCharsAttr, QStringView negTwipsAttr)
@@ -175,24 +133,6 @@ Outcome Indent(const OfficeDoc& d, const QString& target, const QString& expecte
     });
 }
 
-struct LineSpacing {
-    QString rule; // "auto" (multiple), "exact", "atLeast"
-    double value = 1; // multiple, or points
-};
-
-QString LineSpacingText(const LineSpacing& s)
-{
-    if (s.rule == QLatin1String("exact"))
-        return QStringLiteral("固定值 %1 磅").arg(Units::Num(s.value, 1));
-    if (s.rule == QLatin1String("atLeast"))
-        return QStringLiteral("最小值 %1 磅").arg(Units::Num(s.value, 1));
-    if (std::abs(s.value - 1) < 0.01)
-        return QStringLiteral("单倍行距");
-    if (std::abs(s.value - 2) < 0.01)
-        return QStringLiteral("2 倍行距");
-    return Units::Amount(s.value, QStringLiteral("倍行距"));
-}
-
 std::optional<LineSpacing> ParseLineSpacing(const QString& text)
 {
     const QString t = Plain(text);
@@ -210,18 +150,6 @@ std::optional<LineSpacing> ParseLineSpacing(const QString& text)
     if (t.contains(QStringLiteral("最小")))
         return LineSpacing{QStringLiteral("atLeast"), v};
     return LineSpacing{QStringLiteral("auto"), v};
-}
-
-LineSpacing ParaLineSpacing(const WordDoc& doc, const WordPara& p)
-{
-    LineSpacing s{QStringLiteral("auto"), 1};
-    const std::optional<QString> line = doc.ParaAttr(p, u"spacing", u"line");
-    if (!line)
-        return s;
-    const QString rule = doc.ParaAttr(p, u"spacing", u"lineRule").value_or(QStringLiteral("auto"));
-    s.rule = rule;
-    s.value = rule == QLatin1String("auto") ? line->toDouble() / 240.0 : Units::TwipsToPt(line->toDouble());
-    return s;
 }
 
 Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expected, QStringView twipsAttr,
@@ -249,32 +177,6 @@ Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expect
 
 const XNode* Section(const WordDoc& doc) { return doc.BodySection(); }
 
-double SectionTwips(const WordDoc& doc, QStringView element, QStringView attr, double fallback)
-{
-    const XNode* s = Section(doc);
-    const XNode* e = s ? s->Child(Ns::W, element) : nullptr;
-    bool ok = false;
-    const double v = e ? e->Attr(attr).toDouble(&ok) : 0;
-    return ok ? v : fallback;
-}
-
-struct PaperName { const char16_t* name; double w, h; }; // twips
-const PaperName papers[] = {
-    {u"A4", 11906, 16838}, {u"A3", 16838, 23811}, {u"A5", 8391, 11906}, {u"B5", 10319, 14571},
-    {u"B5", 9979, 14175}, {u"16开", 10433, 14742}, {u"32开", 7371, 10433}, {u"Letter", 12240, 15840},
-    {u"Legal", 12240, 20160},
-};
-
-QString PaperText(double w, double h)
-{
-    const double a = std::min(w, h), b = std::max(w, h);
-    for (const PaperName& p : papers) {
-        if (std::abs(p.w - a) <= 60 && std::abs(p.h - b) <= 60)
-            return QString::fromUtf16(p.name);
-    }
-    return QStringLiteral("%1×%2 厘米").arg(Units::Num(Units::TwipsToCm(w), 1), Units::Num(Units::TwipsToCm(h), 1));
-}
-
 Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
 {
     const std::optional<double> want = Units::ParseLengthCm(expected);
@@ -284,19 +186,6 @@ Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
     const double got = Units::TwipsToCm(std::abs(SectionTwips(W(d), u"pgMar", side, fallback)));
     return Judge(std::abs(got - *want) <= 0.02, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
                  Units::Amount(got, QStringLiteral("厘米")));
-}
-
-QString ShadingFill(const XNode* shd)
-{
-    if (!shd)
-        return {};
-    const QString fill = shd->Attr(u"fill");
-    const QString val = shd->Attr(u"val");
-    if (!fill.isEmpty() && fill.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
-        return fill.toUpper();
-    if (!val.isEmpty() && val != QLatin1String("clear") && val != QLatin1String("nil"))
-        return shd->Attr(u"color").toUpper();
-    return {};
 }
 
 QString NoTable() { return QStringLiteral("无表格"); }
@@ -379,10 +268,10 @@ Outcome Presence(bool found, const QString& expected, const QString& foundText, 
 
 } // namespace
 
-Outcome WordFontEastAsia(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, true); }
-Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, false); }
+static Outcome WordFontEastAsia(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, true); }
+static Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, false); }
 
-Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<Units::SizeWant> want = Units::ParseSizeWant(expected);
     if (!want)
@@ -392,17 +281,17 @@ Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& e
                    [&](const QString& v) { return v == want->Text(); });
 }
 
-Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return RunToggle(d, t, e, u"b", QStringLiteral("加粗"), QStringLiteral("不加粗"));
 }
 
-Outcome WordItalic(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordItalic(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return RunToggle(d, t, e, u"i", QStringLiteral("倾斜"), QStringLiteral("不倾斜"));
 }
 
-Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     auto name = [](const QString& u) {
         if (u.isEmpty() || u == QLatin1String("none"))
@@ -424,7 +313,7 @@ Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& 
                    });
 }
 
-Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = expected.trimmed();
     const QString wantText = Units::ColorText(ColorHex(want)) == ColorHex(want) ? want : Units::ColorText(ColorHex(want));
@@ -444,7 +333,7 @@ Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expe
                    });
 }
 
-Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     return EachParagraph(W(d), target, want, [&](const WordPara& p) {
@@ -453,22 +342,22 @@ Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expe
     });
 }
 
-Outcome WordIndentFirst(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentFirst(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"firstLineChars", u"firstLine", {}, {}, u"hangingChars", u"hanging");
 }
 
-Outcome WordIndentLeft(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentLeft(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"leftChars", u"left", u"startChars", u"start");
 }
 
-Outcome WordIndentRight(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentRight(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"rightChars", u"right", u"endChars", u"end");
 }
 
-Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<LineSpacing> want = ParseLineSpacing(expected);
     if (!want)
@@ -480,10 +369,10 @@ Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString
     });
 }
 
-Outcome WordSpaceBefore(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"before", u"beforeLines"); }
-Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"after", u"afterLines"); }
+static Outcome WordSpaceBefore(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"before", u"beforeLines"); }
+static Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"after", u"afterLines"); }
 
-Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
     return EachParagraph(W(d), target, want.Expected(), [&](const WordPara& p) {
@@ -507,7 +396,7 @@ Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& ex
     });
 }
 
-Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     return EachParagraph(W(d), target, QString(), [&](const WordPara& p) {
         const XNode* bdr = W(d).ParaElement(p, u"pBdr");
@@ -522,7 +411,7 @@ Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& exp
     });
 }
 
-Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const QString want = expected.contains(QStringLiteral("悬挂")) ? QStringLiteral("悬挂") : QStringLiteral("下沉");
@@ -545,14 +434,14 @@ Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& ex
     return Judge(got == want, want, got);
 }
 
-Outcome WordPageSize(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPageSize(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const QString got = PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
     return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
 }
 
-Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const XNode* s = Section(doc);
@@ -563,12 +452,12 @@ Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expec
     return Judge(expected.contains(got), expected.trimmed(), got);
 }
 
-Outcome WordMarginTop(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"top"); }
-Outcome WordMarginBottom(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"bottom"); }
-Outcome WordMarginLeft(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"left"); }
-Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"right"); }
+static Outcome WordMarginTop(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"top"); }
+static Outcome WordMarginBottom(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"bottom"); }
+static Outcome WordMarginLeft(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"left"); }
+static Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"right"); }
 
-Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
 {
     // "2栏", or "2栏，间距2字符" / "2栏，间距0.75厘米": the spacing only when asked.
     const qsizetype split = expected.indexOf(QStringLiteral("间距"));
@@ -604,15 +493,15 @@ static Outcome HeaderFooter(const OfficeDoc& d, const QString& expected, bool fo
     return Judge(false, expected.trimmed(), shown.isEmpty() ? QStringLiteral("无") : shown);
 }
 
-Outcome WordHeader(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, false); }
-Outcome WordFooter(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, true); }
+static Outcome WordHeader(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, false); }
+static Outcome WordFooter(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, true); }
 
-Outcome WordPageNumber(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPageNumber(const OfficeDoc& d, const QString&, const QString& expected)
 {
     return Presence(W(d).HasPageNumberField(), expected, QStringLiteral("有页码"), QStringLiteral("无页码"));
 }
 
-Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     static const QRegularExpression rc(QStringLiteral("(\\d+)\\D+(\\d+)"));
     const QRegularExpressionMatch m = rc.match(expected);
@@ -626,7 +515,7 @@ Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expe
     return Judge(got == want, want, got);
 }
 
-Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     const XNode* tbl = TableAt(W(d), target);
@@ -637,7 +526,7 @@ Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString&
     return Judge(got == want, want, got);
 }
 
-Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
     static const QRegularExpression form(QStringLiteral("^\\s*(?:(\\d+)\\s*!)?\\s*(?:(\\d+)\\s*[,，]\\s*(\\d+)|([A-Za-z]{1,3}\\d{1,7}))\\s*$"));
@@ -657,201 +546,65 @@ Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QStrin
     return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
-Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString text = (expected.isEmpty() ? target : expected).trimmed();
     const int n = static_cast<int>(W(d).AllText().count(text));
     return Judge(n > 0, QStringLiteral("含“%1”").arg(text), n > 0 ? QStringLiteral("含 %1 处").arg(n) : QStringLiteral("无"));
 }
 
-Outcome WordTextAbsent(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTextAbsent(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString text = (expected.isEmpty() ? target : expected).trimmed();
     const int n = static_cast<int>(W(d).AllText().count(text));
     return Judge(n == 0, QStringLiteral("不含“%1”").arg(text), n == 0 ? QStringLiteral("无") : QStringLiteral("含 %1 处").arg(n));
 }
 
-Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const int n = W(d).PictureCount();
     return Presence(n > 0, expected, QStringLiteral("有 %1 张图片").arg(n), QStringLiteral("无图片"));
 }
 
-// ---- comparison with the reference ------------------------------------------
-
-namespace {
-
-struct ParaFacts {
-    QString align, firstIndent, lineSpacing, shading;
-};
-
-ParaFacts Facts(const WordDoc& doc, const WordPara& p)
+// This format's part of the kind table: each kind's reader and how a candidate calls it.
+const std::vector<Kind>& WordKinds()
 {
-    ParaFacts f;
-    f.align = AlignName(doc.ParaAttr(p, u"jc", u"val").value_or(QString()));
-    f.firstIndent = QStringLiteral("%1 字符").arg(Units::Num(IndentChars(doc, p, u"firstLineChars", u"firstLine", u"hangingChars", u"hanging"), 1));
-    f.lineSpacing = LineSpacingText(ParaLineSpacing(doc, p));
-    f.shading = ShadingFill(doc.ParaElement(p, u"shd")).isEmpty() ? QStringLiteral("无") : QStringLiteral("有");
-    return f;
-}
-
-// The character formatting of every visible character of a paragraph: the
-// comparison judges all the text, not its first run.
-constexpr int CharFactCount = 4;
-struct CharFacts {
-    QChar c;
-    QString v[CharFactCount]; // East Asian font, Latin font, size, bold
-};
-
-std::vector<CharFacts> Chars(const WordDoc& doc, const WordPara& p)
-{
-    std::vector<CharFacts> out;
-    for (const WordRun& r : p.runs) {
-        if (r.text.trimmed().isEmpty())
-            continue;
-        CharFacts f;
-        f.v[0] = doc.Font(p, r, true);
-        f.v[1] = doc.Font(p, r, false);
-        f.v[2] = Units::FontSizeText(doc.SizePt(p, &r));
-        f.v[3] = doc.Toggle(p, r, u"b") ? QStringLiteral("加粗") : QStringLiteral("不加粗");
-        for (const QChar c : r.text) {
-            if (c.isSpace())
-                continue;
-            f.c = c;
-            out.push_back(f);
-        }
-    }
-    return out;
-}
-
-// Lines for one kind of character formatting: the whole paragraph when all of
-// it differs the same way, otherwise each stretch that differs by its text.
-void CharDiffs(const std::vector<CharFacts>& ref, const std::vector<CharFacts>& cand, int which, const QString& what,
-               const QString& where, QStringList* out)
-{
-    if (ref.empty() || ref.size() != cand.size())
-        return;
-    struct Stretch { std::size_t from, to; };
-    std::vector<Stretch> stretches;
-    for (std::size_t i = 0; i < ref.size();) {
-        if (ref[i].v[which] == cand[i].v[which]) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < ref.size() && ref[j].v[which] == ref[i].v[which] && cand[j].v[which] == cand[i].v[which])
-            ++j;
-        stretches.push_back({i, j});
-        i = j;
-    }
-    for (std::size_t k = 0; k < stretches.size() && k < 3; ++k) {
-        const Stretch& st = stretches[k];
-        QString text;
-        for (std::size_t i = st.from; i < st.to; ++i)
-            text += cand[i].c;
-        const QString piece = stretches.size() == 1 && st.from == 0 && st.to == ref.size()
-            ? QString() : QStringLiteral("“%1”").arg(Snippet(text));
-        *out << where.left(where.size() - 1) + piece + QStringLiteral("：%1 %2，参考答案 %3").arg(what, cand[st.from].v[which], ref[st.from].v[which]);
-    }
-}
-
-QString Normal(const QString& text) { return Plain(text); }
-
-// Longest common subsequence of the paragraph texts: paragraphs that only moved
-// because something was inserted above still meet their reference.
-std::vector<std::pair<int, int>> MatchParagraphs(const std::vector<QString>& a, const std::vector<QString>& b)
-{
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<std::vector<int>> len(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = n; i-- > 0;) {
-        for (std::size_t j = m; j-- > 0;)
-            len[i][j] = a[i] == b[j] ? len[i + 1][j + 1] + 1 : std::max(len[i + 1][j], len[i][j + 1]);
-    }
-    std::vector<std::pair<int, int>> pairs;
-    std::size_t i = 0, j = 0;
-    while (i < n && j < m) {
-        if (a[i] == b[j]) {
-            pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
-            ++i;
-            ++j;
-        } else if (len[i + 1][j] >= len[i][j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pairs;
-}
-
-} // namespace
-
-QStringList CompareWord(const WordDoc& ref, const WordDoc& cand)
-{
-    QStringList out;
-    std::vector<const WordPara*> rp, cp;
-    std::vector<QString> rt, ct;
-    for (const WordPara& p : ref.Paragraphs()) {
-        if (!Normal(p.text).isEmpty()) {
-            rp.push_back(&p);
-            rt.push_back(Normal(p.text));
-        }
-    }
-    for (const WordPara& p : cand.Paragraphs()) {
-        if (!Normal(p.text).isEmpty()) {
-            cp.push_back(&p);
-            ct.push_back(Normal(p.text));
-        }
-    }
-    // Too many paragraphs would make the table quadratic in memory; compare the start.
-    constexpr std::size_t MaxParas = 3000;
-    if (rt.size() > MaxParas) rt.resize(MaxParas);
-    if (ct.size() > MaxParas) ct.resize(MaxParas);
-    const auto pairs = MatchParagraphs(rt, ct);
-    std::vector<bool> refMatched(rt.size(), false);
-    for (const auto& [ri, ci] : pairs) {
-        refMatched[static_cast<std::size_t>(ri)] = true;
-        const WordPara& r = *rp[static_cast<std::size_t>(ri)];
-        const WordPara& c = *cp[static_cast<std::size_t>(ci)];
-        const ParaFacts a = Facts(ref, r), b = Facts(cand, c);
-        const QString where = QStringLiteral("第%1段：").arg(c.number);
-        auto diff = [&](const QString& what, const QString& got, const QString& want) {
-            if (got != want)
-                out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
-        };
-        const std::vector<CharFacts> ra = Chars(ref, r), cb = Chars(cand, c);
-        const QString names[CharFactCount] = {QStringLiteral("中文字体"), QStringLiteral("西文字体"), QStringLiteral("字号"), QStringLiteral("字形")};
-        for (int k = 0; k < CharFactCount; ++k)
-            CharDiffs(ra, cb, k, names[k], where, &out);
-        diff(QStringLiteral("对齐方式"), b.align, a.align);
-        diff(QStringLiteral("首行缩进"), b.firstIndent, a.firstIndent);
-        diff(QStringLiteral("行距"), b.lineSpacing, a.lineSpacing);
-        diff(QStringLiteral("底纹"), b.shading, a.shading);
-    }
-    for (std::size_t i = 0; i < rt.size(); ++i) {
-        if (!refMatched[i])
-            out << QStringLiteral("参考答案第%1段“%2”：未找到相同文字的段落").arg(rp[i]->number).arg(rp[i]->text.left(20));
-    }
-    auto page = [&](const WordDoc& doc) {
-        QStringList facts;
-        facts << PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
-        for (const char16_t* side : {u"top", u"bottom", u"left", u"right"})
-            facts << Units::Num(Units::TwipsToCm(std::abs(SectionTwips(doc, u"pgMar", side, 1440))));
-        facts << QString::number(static_cast<int>(SectionTwips(doc, u"cols", u"num", 1)));
-        return facts;
+    static const std::vector<Kind> kinds{
+        {u"word.font.eastasia", OfficeDoc::Format::Word, u"中文字体", WordFontEastAsia},
+        {u"word.font.latin", OfficeDoc::Format::Word, u"西文字体", WordFontLatin},
+        {u"word.font.size", OfficeDoc::Format::Word, u"字号", WordFontSize},
+        {u"word.font.bold", OfficeDoc::Format::Word, u"加粗", WordBold},
+        {u"word.font.italic", OfficeDoc::Format::Word, u"倾斜", WordItalic},
+        {u"word.font.underline", OfficeDoc::Format::Word, u"下划线", WordUnderline},
+        {u"word.font.color", OfficeDoc::Format::Word, u"字体颜色", WordColor},
+        {u"word.align", OfficeDoc::Format::Word, u"对齐方式", WordAlign},
+        {u"word.indent.firstline", OfficeDoc::Format::Word, u"首行缩进", WordIndentFirst},
+        {u"word.indent.left", OfficeDoc::Format::Word, u"左缩进", WordIndentLeft},
+        {u"word.indent.right", OfficeDoc::Format::Word, u"右缩进", WordIndentRight},
+        {u"word.linespacing", OfficeDoc::Format::Word, u"行距", WordLineSpacing},
+        {u"word.space.before", OfficeDoc::Format::Word, u"段前间距", WordSpaceBefore},
+        {u"word.space.after", OfficeDoc::Format::Word, u"段后间距", WordSpaceAfter},
+        {u"word.shading", OfficeDoc::Format::Word, u"段落底纹", WordShading},
+        {u"word.border", OfficeDoc::Format::Word, u"段落边框", WordBorder},
+        {u"word.dropcap", OfficeDoc::Format::Word, u"首字下沉", WordDropCap},
+        {u"word.page.size", OfficeDoc::Format::Word, u"纸张大小", WordPageSize},
+        {u"word.page.orientation", OfficeDoc::Format::Word, u"纸张方向", WordOrientation},
+        {u"word.margin.top", OfficeDoc::Format::Word, u"上页边距", WordMarginTop},
+        {u"word.margin.bottom", OfficeDoc::Format::Word, u"下页边距", WordMarginBottom},
+        {u"word.margin.left", OfficeDoc::Format::Word, u"左页边距", WordMarginLeft},
+        {u"word.margin.right", OfficeDoc::Format::Word, u"右页边距", WordMarginRight},
+        {u"word.columns", OfficeDoc::Format::Word, u"分栏", WordColumns},
+        {u"word.header", OfficeDoc::Format::Word, u"页眉", WordHeader},
+        {u"word.footer", OfficeDoc::Format::Word, u"页脚", WordFooter},
+        {u"word.pagenumber", OfficeDoc::Format::Word, u"页码", WordPageNumber},
+        {u"word.table", OfficeDoc::Format::Word, u"表格行列数", WordTable},
+        {u"word.table.align", OfficeDoc::Format::Word, u"表格对齐方式", WordTableAlign},
+        {u"word.table.shading", OfficeDoc::Format::Word, u"单元格底纹", WordTableShading},
+        {u"word.text.present", OfficeDoc::Format::Word, u"文字内容", WordTextPresent},
+        {u"word.text.absent", OfficeDoc::Format::Word, u"文字替换", WordTextAbsent},
+        {u"word.picture", OfficeDoc::Format::Word, u"图片", WordPicture},
     };
-    const QStringList pr = page(ref), pc = page(cand);
-    const QStringList names{QStringLiteral("纸张"), QStringLiteral("上边距"), QStringLiteral("下边距"),
-                            QStringLiteral("左边距"), QStringLiteral("右边距"), QStringLiteral("栏数")};
-    for (int i = 0; i < names.size(); ++i) {
-        if (pr.at(i) != pc.at(i)) {
-            const QString unit = i >= 1 && i <= 4 ? QStringLiteral(" 厘米") : QString();
-            out << QStringLiteral("页面设置：%1 %2%4，参考答案 %3%4").arg(names.at(i), pc.at(i), pr.at(i), unit);
-        }
-    }
-    if ((ref.PictureCount() > 0) != (cand.PictureCount() > 0))
-        out << QStringLiteral("图片：%1，参考答案 %2").arg(cand.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"),
-                                                   ref.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"));
-    return out;
+    return kinds;
 }
 
 } // namespace OfficeCheck

@@ -1,7 +1,8 @@
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/WordDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OfficeCheck {
 
@@ -66,28 +67,7 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
                 }
             }
         } else if (target.contains(QLatin1String("theme/"))) {
-            const XNode* th = pkg.Xml(target, &ignored);
-            const XNode* fonts = th ? th->Find(Ns::A, u"fontScheme") : nullptr;
-            if (!fonts)
-                continue;
-            for (const char16_t* which : {u"major", u"minor"}) {
-                const XNode* f = fonts->Child(Ns::A, QString(QString::fromUtf16(which) + QStringLiteral("Font")));
-                if (!f)
-                    continue;
-                const QString w = QString::fromUtf16(which);
-                if (const XNode* latin = f->Child(Ns::A, u"latin")) {
-                    doc->m_themeFonts.insert(w + QStringLiteral("HAnsi"), latin->Attr(u"typeface"));
-                    doc->m_themeFonts.insert(w + QStringLiteral("Ascii"), latin->Attr(u"typeface"));
-                }
-                QString ea;
-                if (const XNode* e = f->Child(Ns::A, u"ea"))
-                    ea = e->Attr(u"typeface");
-                for (const XNode* script : f->Children(Ns::A, u"font")) {
-                    if (ea.isEmpty() && script->Attr(u"script") == QLatin1String("Hans"))
-                        ea = script->Attr(u"typeface");
-                }
-                doc->m_themeFonts.insert(w + QStringLiteral("EastAsia"), ea);
-            }
+            doc->m_theme.Read(pkg.Xml(target, &ignored));
         } else if (target.contains(QLatin1String("header")) || target.contains(QLatin1String("footer"))) {
             const XNode* hf = pkg.Xml(target, &ignored);
             if (!hf)
@@ -403,7 +383,7 @@ std::vector<const XNode*> WordDoc::ParaChain(const WordPara& p) const
 
 QString WordDoc::ThemeFont(const QString& themeName) const
 {
-    return m_themeFonts.value(themeName);
+    return m_theme.Word(themeName);
 }
 
 QString WordDoc::Font(const WordPara& p, const WordRun& r, bool eastAsia) const
@@ -528,6 +508,114 @@ double WordDoc::LinePitchPt() const
         }
     }
     return 12;
+}
+
+// ---- facts the checks and the comparison share ----------------------------
+
+QString AlignName(const QString& jc)
+{
+    if (jc == QLatin1String("center"))
+        return QStringLiteral("居中");
+    if (jc == QLatin1String("right") || jc == QLatin1String("end"))
+        return QStringLiteral("右对齐");
+    if (jc == QLatin1String("both"))
+        return QStringLiteral("两端对齐");
+    if (jc == QLatin1String("distribute"))
+        return QStringLiteral("分散对齐");
+    return QStringLiteral("左对齐");
+}
+
+double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
+                   QStringView negCharsAttr, QStringView negTwipsAttr)
+{
+    const auto runs = WordDoc::TextRuns(p);
+    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
+    if (charsAttr == u"firstLineChars") {
+        const WordDoc::FirstIndent first = doc.FirstLineIndent(p);
+        if (first.chars)
+            return first.value / 100.0;
+        return size > 0 ? Units::TwipsToPt(first.value) / size : 0;
+    }
+    auto number = [&](QStringView attr) {
+        const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
+        return v ? v->toDouble() : 0.0;
+    };
+    const std::optional<QString> chars = doc.ParaAttr(p, u"ind", charsAttr);
+    if (chars && chars->toDouble() != 0)
+        return chars->toDouble() / 100.0;
+    if (!negCharsAttr.isEmpty()) {
+        const std::optional<QString> neg = doc.ParaAttr(p, u"ind", negCharsAttr);
+        if (neg && neg->toDouble() != 0)
+            return -neg->toDouble() / 100.0;
+    }
+    double twips = number(twipsAttr);
+    if (twips == 0 && !negTwipsAttr.isEmpty())
+        twips = -number(negTwipsAttr);
+    return size > 0 ? Units::TwipsToPt(twips) / size : 0;
+}
+
+QString LineSpacingText(const LineSpacing& s)
+{
+    if (s.rule == QLatin1String("exact"))
+        return QStringLiteral("固定值 %1 磅").arg(Units::Num(s.value, 1));
+    if (s.rule == QLatin1String("atLeast"))
+        return QStringLiteral("最小值 %1 磅").arg(Units::Num(s.value, 1));
+    if (std::abs(s.value - 1) < 0.01)
+        return QStringLiteral("单倍行距");
+    if (std::abs(s.value - 2) < 0.01)
+        return QStringLiteral("2 倍行距");
+    return Units::Amount(s.value, QStringLiteral("倍行距"));
+}
+
+LineSpacing ParaLineSpacing(const WordDoc& doc, const WordPara& p)
+{
+    LineSpacing s{QStringLiteral("auto"), 1};
+    const std::optional<QString> line = doc.ParaAttr(p, u"spacing", u"line");
+    if (!line)
+        return s;
+    const QString rule = doc.ParaAttr(p, u"spacing", u"lineRule").value_or(QStringLiteral("auto"));
+    s.rule = rule;
+    s.value = rule == QLatin1String("auto") ? line->toDouble() / 240.0 : Units::TwipsToPt(line->toDouble());
+    return s;
+}
+
+double SectionTwips(const WordDoc& doc, QStringView element, QStringView attr, double fallback)
+{
+    const XNode* s = doc.BodySection();
+    const XNode* e = s ? s->Child(Ns::W, element) : nullptr;
+    bool ok = false;
+    const double v = e ? e->Attr(attr).toDouble(&ok) : 0;
+    return ok ? v : fallback;
+}
+
+struct PaperName { const char16_t* name; double w, h; }; // twips
+const PaperName papers[] = {
+    {u"A4", 11906, 16838}, {u"A3", 16838, 23811}, {u"A5", 8391, 11906}, {u"B5", 10319, 14571},
+    {u"B5", 9979, 14175}, {u"16开", 10433, 14742}, {u"32开", 7371, 10433}, {u"Letter", 12240, 15840},
+    {u"Legal", 12240, 20160},
+};
+
+QString PaperText(double w, double h)
+{
+    const double a = std::min(w, h), b = std::max(w, h);
+    for (const PaperName& p : papers) {
+        if (std::abs(p.w - a) <= 60 && std::abs(p.h - b) <= 60)
+            return QString::fromUtf16(p.name);
+    }
+    return QStringLiteral("%1×%2 厘米").arg(Units::Num(Units::TwipsToCm(w), 1), Units::Num(Units::TwipsToCm(h), 1));
+}
+
+QString ShadingFill(const XNode* shd)
+{
+    if (!shd)
+        return {};
+    const QString fill = shd->Attr(u"fill");
+    const QString val = shd->Attr(u"val");
+    if (!fill.isEmpty() && fill.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
+        return fill.toUpper();
+    if (!val.isEmpty() && val != QLatin1String("clear") && val != QLatin1String("nil"))
+        return shd->Attr(u"color").toUpper();
+    return {};
 }
 
 } // namespace OfficeCheck
