@@ -302,6 +302,19 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("wrong title font") << "ppt-font.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Fail << "宋体";
     QTest::newRow("slide count") << "ppt-right.pptx" << "ppt.count" << "" << "2" << Verdict::Pass << "2 张";
     QTest::newRow("no such slide") << "ppt-right.pptx" << "ppt.transition" << "3" << "推进" << Verdict::Fail << "无第3张幻灯片";
+    // Part of a paragraph formatted apart in LibreOffice: every run is judged.
+    QTest::newRow("title's middle characters 楷体") << "word-parts.docx" << "word.font.eastasia" << title << "黑体" << Verdict::Fail
+                                                << "第1段（“计算机发展简史”）：第2部分文字（“发展”）：楷体";
+    QTest::newRow("title's size in every run") << "word-parts.docx" << "word.font.size" << title << "二号" << Verdict::Pass << "二号";
+    QTest::newRow("body's last characters 五号") << "word-parts.docx" << "word.font.size" << "1946年" << "小四" << Verdict::Fail
+                                              << "第2段（“1946年，世界…”）：第2部分文字（“学诞生。”）：五号";
+    QTest::newRow("slide title's last characters 36 pt") << "ppt-parts.pptx" << "ppt.title.size" << "1" << "40" << Verdict::Fail
+                                                      << "第2部分文字（“基础”）：36磅";
+    QTest::newRow("slide title's font in every run") << "ppt-parts.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Pass << "黑体";
+    QTest::newRow("absolute references") << "excel-formulas.xlsx" << "excel.formula" << "B6" << "SUM($B$2:$B$5)" << Verdict::Pass << "=SUM($B$2:$B$5)";
+    QTest::newRow("absolute references missing") << "excel-right.xlsx" << "excel.formula" << "B6" << "SUM($B$2:$B$5)" << Verdict::Fail << "=SUM(B2:B5)";
+    QTest::newRow("share without a function") << "excel-formulas.xlsx" << "excel.formula" << "C2" << "B2/$B$6" << Verdict::Pass << "=B2/$B$6";
+    QTest::newRow("product without a function") << "excel-formulas.xlsx" << "excel.formula" << "D2" << "=B2*2" << Verdict::Pass << "=B2*2";
     QTest::newRow("Word kind on a workbook") << "excel-right.xlsx" << "word.align" << "x" << "居中" << Verdict::Cannot << "文件类型不符";
 }
 
@@ -612,6 +625,10 @@ void TestOfficeCheck::referenceComparison_data()
     QTest::newRow("typed value") << "excel-right.xlsx" << "excel-typed.xlsx" << QStringList{"销售统计!B6：公式 无，参考答案 =SUM(B2:B5)"};
     QTest::newRow("chart type") << "excel-right.xlsx" << "excel-line.xlsx" << QStringList{"工作表“销售统计”：图表类型 折线图，参考答案 柱形图"};
     QTest::newRow("transition") << "ppt-right.pptx" << "ppt-notransition.pptx" << QStringList{"第2张幻灯片：切换效果 无，参考答案 推进"};
+    QTest::newRow("characters formatted apart") << "word-right.docx" << "word-parts.docx"
+                                                << QStringList{"第1段“发展”：中文字体 楷体，参考答案 黑体", "第2段“学诞生。”：字号 五号，参考答案 小四"};
+    QTest::newRow("title in two sizes") << "ppt-right.pptx" << "ppt-parts.pptx"
+                                        << QStringList{"第1张幻灯片：标题字号 40磅/36磅，参考答案 40磅"};
     QTest::newRow("different kinds") << "ppt-right.pptx" << "word-right.docx" << QStringList{"word-right.docx：文件类型与参考答案不同"};
 }
 

@@ -6,8 +6,6 @@
 
 #include <zip.h>
 
-#include <QSet>
-
 #include <cstring>
 #include <functional>
 

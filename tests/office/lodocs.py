@@ -184,6 +184,36 @@ def excel_task(doc, typed=False, chart="bar", formula=True, second=None):
         emb.Title.String = second
 
 
+# Part of a paragraph formatted apart, as when the candidate selects a few
+# characters: count characters from the start, then length of them.
+def format_part(paragraph, start, length, **props):
+    cursor = paragraph.getText().createTextCursorByRange(paragraph.getStart())
+    cursor.goRight(start, False)
+    cursor.goRight(length, True)
+    for k, v in props.items():
+        setattr(cursor, k, v)
+
+
+# Mistakes inside one paragraph: the title's "发展" in 楷体, the last characters
+# of the first body paragraph in 10.5 pt.
+def word_part_task(doc):
+    word_task(doc)
+    paras = paragraphs(doc)
+    format_part(paras[0], 3, 2, CharFontNameAsian="楷体")
+    body = paras[1]
+    n = len(body.getString())
+    format_part(body, n - 4, 4, CharHeight=10.5, CharHeightAsian=10.5)
+
+
+# Formulas with absolute references and without a function.
+def excel_formula_task(doc):
+    excel_task(doc)
+    sheet = doc.Sheets.getByIndex(0)
+    sheet.getCellRangeByName("B6").Formula = "=SUM($B$2:$B$5)"
+    sheet.getCellRangeByName("C2").Formula = "=B2/$B$6"
+    sheet.getCellRangeByName("D2").Formula = "=B2*2"
+
+
 def ppt_material(office, path):
     doc = office.new("simpress")
     pages = doc.DrawPages
@@ -200,7 +230,7 @@ def ppt_material(office, path):
 
 
 # The PowerPoint task: slide 1 title 黑体 40 磅; slide 2 "推进" transition.
-def ppt_task(doc, transition=True, title_font="黑体"):
+def ppt_task(doc, transition=True, title_font="黑体", second_size=None):
     pages = doc.DrawPages
     title = pages.getByIndex(0).getByIndex(0)
     # Selected text gets the font, as when the candidate selects the title.
@@ -210,6 +240,13 @@ def ppt_task(doc, transition=True, title_font="黑体"):
     cursor.CharFontNameAsian = title_font
     cursor.CharHeight = 40
     cursor.CharHeightAsian = 40
+    if second_size:
+        # The title's last two characters in another size.
+        cursor.gotoStart(False)
+        cursor.goRight(len(title.getString()) - 2, False)
+        cursor.gotoEnd(True)
+        cursor.CharHeight = second_size
+        cursor.CharHeightAsian = second_size
     if transition:
         slide = pages.getByIndex(1)
         slide.TransitionType = uno.getConstantByName("com.sun.star.animations.TransitionType.PUSHWIPE")
@@ -266,16 +303,19 @@ def main():
         variant(word, "word-table-unshaded.docx", lambda d: word_table_task(d, shade=None))
         variant(word, "word-table-wrongcell.docx", lambda d: word_table_task(d, shade="C3"))
         variant(word, "word-columns.docx", word_columns_task)
+        variant(word, "word-parts.docx", word_part_task)
         variant(xlsx, "excel-material.xlsx", None)
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
         variant(xlsx, "excel-line.xlsx", lambda d: excel_task(d, chart="line"))
         variant(xlsx, "excel-twocharts.xlsx", lambda d: excel_task(d, second="季度占比"))
+        variant(xlsx, "excel-formulas.xlsx", excel_formula_task)
         ppt = os.path.join(out, "ppt-material.pptx")
         ppt_material(office, ppt)
         variant(ppt, "ppt-right.pptx", ppt_task)
         variant(ppt, "ppt-notransition.pptx", lambda d: ppt_task(d, transition=False))
         variant(ppt, "ppt-font.pptx", lambda d: ppt_task(d, title_font="宋体"))
+        variant(ppt, "ppt-parts.pptx", lambda d: ppt_task(d, second_size=36))
     finally:
         office.close()
         for lock in glob.glob(os.path.join(out, ".~lock.*#")):
