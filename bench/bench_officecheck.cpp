@@ -3,6 +3,10 @@
 // QXmlStreamReader, which any checker has to do.
 //  - a 300-paragraph .docx with styles, a theme and 40 check points;
 //  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points;
+//  - the same two documents, saved again by LibreOffice, and a document and a
+//    workbook of that size written by python-docx / openpyxl, each checked in
+//    a process of its own against inflating and tokenising its parts in one
+//    (when LibreOffice and the Python modules are installed);
 //  - hostile files, each checked in a process of its own so its time and peak
 //    memory are its own: 100 000 distinct element names, 50 000 attributes on
 //    one element, 4 000 000 empty paragraphs, a 1 000 000-cell sheet. Each must
@@ -28,6 +32,26 @@ namespace {
 
 constexpr int kRuns = 30;
 
+// The content types an office suite needs to open the benchmark's documents.
+QByteArray Types(const char* mainPart, const char* mainType)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                      R"(<Default Extension="xml" ContentType="application/xml"/><Override PartName="/)")
+        + mainPart + R"(" ContentType=")" + mainType + R"("/></Types>)";
+}
+
+// Relationships with their real types, which an office suite goes by.
+QByteArray TypedRels(const QList<QPair<QByteArray, QByteArray>>& typesAndTargets)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    int id = 0;
+    for (const auto& [type, target] : typesAndTargets)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(++id) + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            + type + "\" Target=\"" + target + "\"/>";
+    return xml + "</Relationships>";
+}
+
 TZipEntries WordDocument()
 {
     const QByteArray w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
@@ -46,9 +70,9 @@ TZipEntries WordDocument()
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="a"><w:pPr><w:jc w:val="both"/></w:pPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Body1"><w:basedOn w:val="a"/><w:rPr><w:rFonts w:eastAsia="宋体"/></w:rPr></w:style></w:styles>)";
     const QByteArray theme = R"(<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="t"><a:themeElements><a:fontScheme name="f"><a:minorFont><a:latin typeface="等线"/><a:ea typeface=""/><a:font script="Hans" typeface="等线"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>)";
-    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+    return {{QStringLiteral("[Content_Types].xml"), Types("word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml")},
             {QStringLiteral("_rels/.rels"), PackageRels("word/document.xml")},
-            {QStringLiteral("word/_rels/document.xml.rels"), PartRels({{"rId1", "styles.xml"}, {"rId2", "theme/theme1.xml"}})},
+            {QStringLiteral("word/_rels/document.xml.rels"), TypedRels({{"styles", "styles.xml"}, {"theme", "theme/theme1.xml"}})},
             {QStringLiteral("word/document.xml"), document},
             {QStringLiteral("word/styles.xml"), styles},
             {QStringLiteral("word/theme/theme1.xml"), theme}};
@@ -69,9 +93,9 @@ TZipEntries Workbook()
         rows += "</row>";
         shared += "<si><t>学生" + n + "</t></si>";
     }
-    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+    return {{QStringLiteral("[Content_Types].xml"), Types("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
             {QStringLiteral("_rels/.rels"), PackageRels("xl/workbook.xml")},
-            {QStringLiteral("xl/_rels/workbook.xml.rels"), PartRels({{"rId1", "worksheets/sheet1.xml"}, {"rId2", "sharedStrings.xml"}})},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), TypedRels({{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}})},
             {QStringLiteral("xl/workbook.xml"), R"(<?xml version="1.0"?><workbook )" + s + R"(><sheets><sheet name="成绩" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
             {QStringLiteral("xl/worksheets/sheet1.xml"), R"(<?xml version="1.0"?><worksheet )" + s + "><sheetData>" + rows + "</sheetData></worksheet>"},
             {QStringLiteral("xl/sharedStrings.xml"), R"(<?xml version="1.0"?><sst )" + s + ">" + shared + "</sst>"}};
@@ -208,7 +232,14 @@ int Child(const QStringList& args)
         QString error;
         auto package = Package::OpenFile(args.at(2), &error);
         qint64 tokens = 0;
-        for (const QString& part : args.mid(3)) {
+        QStringList parts = args.mid(3);
+        if (parts.isEmpty() && package) {
+            for (const QString& name : package->PartNames()) {
+                if (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))
+                    parts << name;
+            }
+        }
+        for (const QString& part : std::as_const(parts)) {
             QByteArray bytes;
             if (!package || !package->Read(part, &bytes, &error))
                 break;
@@ -221,14 +252,42 @@ int Child(const QStringList& args)
         CheckPoint p;
         p.file = QStringLiteral("doc");
         p.kind = args.at(3);
-        p.target = QStringLiteral("A1");
-        p.expected = QStringLiteral("1");
+        p.target = args.size() > 4 ? args.at(4) : QStringLiteral("A1");
+        p.expected = args.size() > 5 ? args.at(5) : QStringLiteral("1");
         p.points = 1;
         const CheckResult r = CheckOne(p, args.at(2));
         verdict = VerdictText(r.verdict);
     }
     std::printf("%.2f %.1f %s\n", ElapsedMs(t), PeakMib(), qPrintable(verdict));
     return 0;
+}
+
+// A check as a process (open, model, one point, exit) against a process that
+// inflates and tokenises every XML part: the median of a few runs of each.
+void MeasureProcess(const char* name, const QString& path, const QStringList& point)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), args);
+        child.waitForFinished(300000);
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    TSamples check, floor, checkMem, floorMem;
+    QString verdict;
+    for (int i = 0; i < 7; ++i) {
+        const QStringList f = run({QStringLiteral("--floor"), path});
+        const QStringList c = run(QStringList{QStringLiteral("--check"), path} + point);
+        if (f.size() < 3 || c.size() < 3)
+            qFatal("%s: a child failed", name);
+        floor.Add(f.at(0).toDouble());
+        floorMem.Add(f.at(1).toDouble());
+        check.Add(c.at(0).toDouble());
+        checkMem.Add(c.at(1).toDouble());
+        verdict = c.at(2);
+    }
+    Report(name, QStringLiteral("%1, %2 MiB, %3").arg(Ms(check.P50())).arg(checkMem.P50(), 0, 'f', 1).arg(verdict),
+           QStringLiteral("%1, %2 MiB (x%3)").arg(Ms(floor.P50())).arg(floorMem.P50(), 0, 'f', 1).arg(check.P50() / floor.P50(), 0, 'f', 2),
+           QStringLiteral("<= 2 x floor"));
 }
 
 void MeasureHostile(const char* name, const QString& path, const TZipEntries& entries, const char* kind)
@@ -289,6 +348,29 @@ int main(int argc, char** argv)
                    << Point("excel.value", QStringLiteral("成绩![合计]%1").arg(row), qPrintable(QString::number(4 * (row % 97))));
     }
     Measure("check .xlsx, 5000 rows, 10 points", xlsx, book, bookPoints, 100);
+
+    const QStringList wordPoint{QStringLiteral("word.font.size"), QStringLiteral("第300段的第3处"), QStringLiteral("小四")};
+    const QStringList bookPoint{QStringLiteral("excel.formula"), QStringLiteral("F5000"), QStringLiteral("SUM(B5000:E5000)")};
+    MeasureProcess("process: .docx, 300 paragraphs", docx, wordPoint);
+    MeasureProcess("process: .xlsx, 5000 rows", xlsx, bookPoint);
+    // The same documents as LibreOffice saves them, and as python-docx and
+    // openpyxl write them, when those are installed.
+    QProcess lo;
+    lo.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(OFFICE_SCRIPTS "/lodocs.py"), QStringLiteral("--resave"), dir.path(), docx, xlsx});
+    if (lo.waitForFinished(120000) && lo.exitCode() == 0) {
+        MeasureProcess("process: LibreOffice .docx, 300 paragraphs", dir.filePath(QStringLiteral("lo-bench.docx")), wordPoint);
+        MeasureProcess("process: LibreOffice .xlsx, 5000 rows", dir.filePath(QStringLiteral("lo-bench.xlsx")), bookPoint);
+    } else {
+        std::printf("LibreOffice documents skipped: %s\n", lo.readAllStandardError().constData());
+    }
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(OFFICE_SCRIPTS "/pydocs.py"), QStringLiteral("--bench"), dir.path()});
+    if (py.waitForFinished(120000) && py.exitCode() == 0) {
+        MeasureProcess("process: python-docx, 300 paragraphs", dir.filePath(QStringLiteral("py-bench.docx")), wordPoint);
+        MeasureProcess("process: openpyxl, 5000 rows", dir.filePath(QStringLiteral("py-bench.xlsx")), bookPoint);
+    } else {
+        std::printf("python-docx / openpyxl documents skipped: %s\n", py.readAllStandardError().constData());
+    }
 
     const struct {
         const char* name;

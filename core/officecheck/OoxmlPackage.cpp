@@ -6,8 +6,10 @@
 
 #include <zip.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 namespace OfficeCheck {
 
@@ -128,13 +130,22 @@ class Names
 public:
     QString Intern(QStringView name)
     {
-        // Most names repeat the one just seen (runs of w:r, w:t ...).
-        if (name == m_last)
-            return m_last;
-        QString key = name.toString();
-        const auto it = m_names.constFind(key);
-        m_last = it == m_names.constEnd() ? *m_names.insert(key) : *it;
-        return m_last;
+        // A small cache by length and end characters answers most names with
+        // one comparison; the others are found by their hash. A name seen
+        // before costs no allocation.
+        const std::size_t n = static_cast<std::size_t>(name.size());
+        const std::size_t slot = n == 0 ? 0
+            : (n * 31 + name.front().unicode() * 7 + name.back().unicode()) % m_cache.size();
+        QString& cached = m_cache[slot];
+        if (cached == name)
+            return cached;
+        std::vector<QString>& bucket = m_names[qHash(name)];
+        for (const QString& known : bucket) {
+            if (known == name)
+                return cached = known;
+        }
+        bucket.push_back(name.toString());
+        return cached = bucket.back();
     }
     Ns NsFor(QStringView uri)
     {
@@ -150,8 +161,8 @@ public:
     }
 
 private:
-    QSet<QString> m_names;
-    QString m_last;
+    std::array<QString, 251> m_cache;
+    std::unordered_map<std::size_t, std::vector<QString>> m_names;
     QHash<QString, Ns> m_uris;
     QString m_lastUri;
     Ns m_lastNs = Ns::Other;
@@ -488,6 +499,17 @@ std::unique_ptr<Package> Package::OpenBytes(const QByteArray& bytes, QString* er
         return nullptr;
     }
     return package;
+}
+
+QStringList Package::PartNames() const
+{
+    QStringList names;
+    const zip_int64_t n = zip_get_num_entries(d->zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        if (const char* name = zip_get_name(d->zip, static_cast<zip_uint64_t>(i), 0))
+            names << QString::fromUtf8(name);
+    }
+    return names;
 }
 
 bool Package::Has(const QString& part) const

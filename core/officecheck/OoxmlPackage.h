@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ public:
     static std::unique_ptr<Package> OpenBytes(const QByteArray& bytes, QString* error);
 
     bool Has(const QString& part) const;
+    // The names of the package's entries, as stored.
+    QStringList PartNames() const;
     // The inflated bytes of a part ("word/document.xml"); false when it is
     // missing, encrypted, damaged or over the limits.
     bool Read(const QString& part, QByteArray* bytes, QString* error);

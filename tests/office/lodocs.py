@@ -6,6 +6,8 @@
 #   lodocs.py WORD_MATERIAL XLSX_MATERIAL OUTDIR   every variant the tests use
 #   lodocs.py --demo OFFICE_DIR                    the demo bank's material and
 #                                                  reference files (committed)
+#   lodocs.py --resave OUTDIR FILE...              each file opened and saved
+#                                                  again by LibreOffice, as lo-NAME
 #
 # Each run has its own profile and pipe, and removes the lock files it leaves.
 
@@ -281,6 +283,17 @@ def demo(office_dir):
 def main():
     if sys.argv[1] == "--demo":
         demo(sys.argv[2])
+        return
+    if sys.argv[1] == "--resave":
+        out = sys.argv[2]
+        office = Office()
+        try:
+            for src in sys.argv[3:]:
+                office.save(office.load(src), os.path.join(out, "lo-" + os.path.basename(src)))
+        finally:
+            office.close()
+            for lock in glob.glob(os.path.join(out, ".~lock.*#")):
+                os.remove(lock)
         return
     word, xlsx, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
