@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 using namespace OfficeCheck;
 
 Q_DECLARE_METATYPE(OfficeCheck::Verdict)
@@ -54,8 +56,15 @@ TZipEntries WordParts(bool right)
     };
     body += table(R"(<w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)", "设备A");
     body += table(R"(<w:tblLook w:val="0400" w:firstRow="0" w:lastRow="0" w:firstColumn="0" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)", "设备B");
+    // Content for later versions with a fallback for the others: the reader
+    // takes the Choice it understands (w14 it does not), else the Fallback.
+    body += R"(<w:p><mc:AlternateContent><mc:Choice Requires="w14">)" + Run("新版的文字") + R"(</mc:Choice><mc:Fallback>)" + Run("旧版的文字")
+        + R"(</mc:Fallback></mc:AlternateContent></w:p>)";
+    body += R"(<w:p><mc:AlternateContent><mc:Choice Requires="wp">)" + Run("认得的选择", Sz(28)) + R"(</mc:Choice><mc:Fallback>)" + Run("不该读的替代")
+        + R"(</mc:Fallback></mc:AlternateContent></w:p>)";
     const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )" + WNs
-        + R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" mc:Ignorable="w14"><w:body>)"
+        + R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")"
+          R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" mc:Ignorable="w14"><w:body>)"
         + body + R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800"/></w:sectPr></w:body></w:document>)";
     const QByteArray styles = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )" + WNs + R"(>)"
         R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia" w:hAnsiTheme="minorHAnsi"/><w:kern w:val="2"/><w:sz w:val="21"/></w:rPr></w:rPrDefault>)"
@@ -249,6 +258,7 @@ private slots:
     void judged();
     void comparedWithReference_data();
     void comparedWithReference();
+    void checkedOnWorkerThreads();
 
 private:
     QString Make(const QString& file)
@@ -305,6 +315,11 @@ void TestOfficeClasses::judged_data()
                                                  << "第2段（“1946年，第一…”）：无法识别";
     QTest::newRow("absurd indent") << "word-broken.docx" << "word.indent.firstline" << "缩进两字符" << "2字符" << Verdict::Fail
                                    << "第4段（“缩进两字符的正文”）：无法识别";
+    // mc:AlternateContent in Word: the Choice the reader knows, else the Fallback.
+    QTest::newRow("unknown Choice: the Fallback's text") << "word-right.docx" << "word.text.present" << "" << "旧版的文字" << Verdict::Pass << "含 1 处";
+    QTest::newRow("unknown Choice is not read") << "word-right.docx" << "word.text.absent" << "" << "新版的文字" << Verdict::Pass << "无";
+    QTest::newRow("known Choice is read") << "word-right.docx" << "word.font.size" << "认得的选择" << "四号" << Verdict::Pass << "四号";
+    QTest::newRow("Fallback after a known Choice is not read") << "word-right.docx" << "word.text.absent" << "" << "不该读的替代" << Verdict::Pass << "无";
     // PowerPoint titles: all runs, sizes from the master's title style.
     QTest::newRow("title in two runs, one font") << "ppt-right.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Pass << "黑体";
     QTest::newRow("title's second run 楷体") << "ppt-mixed.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Fail << "第2部分文字（“基础”）：楷体";
@@ -398,6 +413,43 @@ void TestOfficeClasses::comparedWithReference()
     const QString cand = Make(candidate);
     QVERIFY(!ref.isEmpty() && !cand.isEmpty());
     QCOMPARE(CompareWithReference(ref, cand), lines);
+}
+
+void TestOfficeClasses::checkedOnWorkerThreads()
+{
+    // The exam window checks on a worker thread while the clock runs: checks
+    // of the same folder at once on several threads give what one gives alone.
+    QTemporaryDir folder;
+    for (const QString& file : {QStringLiteral("word-wrong.docx"), QStringLiteral("ppt-mixed.pptx"), QStringLiteral("excel-right.xlsx")})
+        QVERIFY(QFile::copy(Make(file), folder.filePath(file)));
+    auto at = [](const char* file, const char* kind, const char* target, const char* expected) {
+        CheckPoint p = Point(QString::fromUtf8(kind), QString::fromUtf8(target), QString::fromUtf8(expected), 2);
+        p.file = QStringLiteral("office/") + QString::fromUtf8(file);
+        return p;
+    };
+    const QList<CheckPoint> points{at("word-wrong.docx", "word.font.eastasia", "计算机发展简史", "黑体"),
+                                   at("word-wrong.docx", "word.font.bold", "设备A", "加粗"),
+                                   at("ppt-mixed.pptx", "ppt.title.size", "1", "40"),
+                                   at("ppt-mixed.pptx", "ppt.transition", "2", "窗帘"),
+                                   at("excel-right.xlsx", "excel.formula", "D3", "B3/$B$6"),
+                                   at("excel-right.xlsx", "excel.chart.title", "", "销售统计")};
+    const CheckReport alone = CheckFolder(points, folder.path(), 12);
+    QCOMPARE(alone.got, 8.0);
+    std::vector<CheckReport> reports(4);
+    std::vector<std::thread> threads;
+    for (CheckReport& r : reports)
+        threads.emplace_back([&r, &points, &folder] { r = CheckFolder(points, folder.path(), 12); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const CheckReport& r : reports) {
+        QCOMPARE(r.got, alone.got);
+        QCOMPARE(r.results.size(), alone.results.size());
+        for (int i = 0; i < r.results.size(); ++i) {
+            QCOMPARE(r.results.at(i).found, alone.results.at(i).found);
+            QCOMPARE(r.results.at(i).verdict, alone.results.at(i).verdict);
+            QCOMPARE(PointsText(r.results.at(i)), alone.results.at(i).verdict == Verdict::Pass ? QStringLiteral("2/2分") : QStringLiteral("0/2分"));
+        }
+    }
 }
 
 QTEST_MAIN(TestOfficeClasses)
