@@ -92,19 +92,6 @@ QString NormalFormula(QString formula, bool keepDollar)
 
 namespace {
 
-QString SharedText(const XNode* si)
-{
-    // Rich text runs count, phonetic guides do not.
-    QString text;
-    for (const XNode& k : si->kids) {
-        if (k.Is(Ns::S, u"t"))
-            text += k.text;
-        else if (k.Is(Ns::S, u"r"))
-            text += k.TextOf(Ns::S, u"t");
-    }
-    return text;
-}
-
 QString ColorOf(const XNode* color)
 {
     if (!color)
@@ -182,13 +169,8 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
     QString ignored;
     for (auto it = rels.cbegin(); it != rels.cend(); ++it) {
         if (it.value().endsWith(QLatin1String("sharedStrings.xml"))) {
-            const XNode* sst = pkg.Xml(it.value(), error);
-            if (!sst)
+            if (!doc->LoadSharedStrings(it.value(), &shared, error))
                 return nullptr;
-            if (const XNode* top = sst->Child(Ns::S, u"sst")) {
-                for (const XNode* si : top->Children(Ns::S, u"si"))
-                    shared << SharedText(si);
-            }
         } else if (it.value().endsWith(QLatin1String("styles.xml"))) {
             const XNode* st = pkg.Xml(it.value(), &ignored);
             const XNode* ss = st ? st->Child(Ns::S, u"styleSheet") : nullptr;
@@ -269,72 +251,155 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
 
 bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList& shared, QString* error)
 {
-    Package& pkg = *m_pkg;
-    const XNode* root = pkg.Xml(part, error);
-    const XNode* ws = root ? root->Child(Ns::S, u"worksheet") : nullptr;
-    if (!ws) {
-        // A chart sheet holds no cells, only the drawing of its chart.
-        if (const XNode* cs = root ? root->Child(Ns::S, u"chartsheet") : nullptr)
-            LoadCharts(part, *cs, sheet);
-        return root != nullptr;
-    }
-    if (const XNode* data = ws->Child(Ns::S, u"sheetData")) {
-        int rowNumber = 0;
-        for (const XNode* row : data->Children(Ns::S, u"row")) {
-            rowNumber = row->HasAttr(u"r") ? row->Attr(u"r").toInt() : rowNumber + 1;
-            if (row->Attr(u"customHeight") == QLatin1String("1") || row->Attr(u"customHeight") == QLatin1String("true"))
-                sheet->rowHeights.insert(rowNumber, row->Attr(u"ht").toDouble());
-            int colNumber = 0;
-            for (const XNode* c : row->Children(Ns::S, u"c")) {
-                int r = rowNumber, col = colNumber + 1;
-                if (c->HasAttr(u"r") && !ParseCellRef(c->Attr(u"r"), &r, &col))
-                    continue;
-                colNumber = col;
+    // One streaming pass over the sheet into its facts: cells by reference,
+    // row heights, column widths, merged ranges, filter, conditional formats
+    // and the drawings its charts hang off (a chart sheet has only those).
+    int depth = 0;
+    QString section; // the sheet's child being read: "sheetData", "cols" ...
+    int rowNumber = 0, colNumber = 0;
+    bool inCell = false, inInline = false, inRun = false, hasFormula = false;
+    enum class Text { None, Value, Formula, Inline } text = Text::None;
+    int r = 0, col = 0, sharedIndex = -1;
+    XlCell cell;
+    QString type, value, formula, formulaType;
+    QStringList drawings;
+    QString lastUri;
+    Ns lastNs = Ns::Other;
+    auto inSheet = [&](const QXmlStreamReader& xml) {
+        if (xml.namespaceUri() != lastUri) {
+            lastUri = xml.namespaceUri().toString();
+            lastNs = NamespaceOf(lastUri);
+        }
+        return lastNs == Ns::S;
+    };
+    auto attr = [](const QXmlStreamReader& xml, QLatin1String name) { return xml.attributes().value(name); };
+    const Package::Visitor visit = [&](const QXmlStreamReader& xml, QString* e) {
+        if (xml.isStartElement()) {
+            ++depth;
+            if (!inSheet(xml))
+                return true;
+            const QStringView name = xml.name();
+            if (depth == 2) {
+                section = name.toString();
+                if (name == u"autoFilter") {
+                    sheet->autoFilter = attr(xml, QLatin1String("ref")).toString();
+                } else if (name == u"conditionalFormatting") {
+                    sheet->condRanges << attr(xml, QLatin1String("sqref")).toString();
+                } else if (name == u"drawing") {
+                    for (const QXmlStreamAttribute& a : xml.attributes()) {
+                        if (NamespaceOf(a.namespaceUri()) == Ns::R && a.name() == u"id")
+                            drawings << a.value().toString();
+                    }
+                }
+            } else if (depth == 3) {
+                if (section == u"sheetData" && name == u"row") {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    rowNumber = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : rowNumber + 1;
+                    const QStringView custom = a.value(QLatin1String("customHeight"));
+                    if (custom == u"1" || custom == u"true")
+                        sheet->rowHeights.insert(rowNumber, a.value(QLatin1String("ht")).toDouble());
+                    colNumber = 0;
+                } else if (section == u"cols" && name == u"col") {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    sheet->colWidths.push_back({{a.value(QLatin1String("min")).toInt(), a.value(QLatin1String("max")).toInt()},
+                                                a.value(QLatin1String("width")).toDouble()});
+                } else if (section == u"mergeCells" && name == u"mergeCell") {
+                    sheet->merged << attr(xml, QLatin1String("ref")).toString().toUpper();
+                }
+            } else if (depth == 4 && section == u"sheetData" && name == u"c") {
+                const QXmlStreamAttributes a = xml.attributes();
+                r = rowNumber;
+                col = colNumber + 1;
+                inCell = !a.hasAttribute(QLatin1String("r")) || ParseCellRef(a.value(QLatin1String("r")), &r, &col);
+                if (inCell)
+                    colNumber = col;
+                cell = XlCell{};
+                cell.style = a.value(QLatin1String("s")).toInt();
+                type = a.value(QLatin1String("t")).toString();
+                value.clear();
+                formula.clear();
+                formulaType.clear();
+                hasFormula = false;
+                sharedIndex = -1;
+            } else if (depth == 5 && inCell) {
+                if (name == u"v") {
+                    text = Text::Value;
+                } else if (name == u"f") {
+                    text = Text::Formula;
+                    hasFormula = true;
+                    formulaType = attr(xml, QLatin1String("t")).toString();
+                    sharedIndex = attr(xml, QLatin1String("si")).toInt();
+                } else if (name == u"is") {
+                    inInline = true;
+                }
+            } else if (depth == 6 && inInline) {
+                // Rich text runs count, phonetic guides do not.
+                if (name == u"t")
+                    text = Text::Inline;
+                else if (name == u"r")
+                    inRun = true;
+            } else if (depth == 7 && inRun && name == u"t") {
+                text = Text::Inline;
+            }
+            return true;
+        }
+        if (xml.isEndElement()) {
+            if (depth == 4 && inCell) {
+                inCell = false;
                 if (++m_cellCount > MaxCells) {
-                    *error = QStringLiteral("too many cells");
+                    *e = QStringLiteral("too many cells");
                     return false;
                 }
-                XlCell cell;
-                cell.style = c->Attr(u"s").toInt();
-                const QString type = c->Attr(u"t");
-                const XNode* v = c->Child(Ns::S, u"v");
                 if (type == QLatin1String("s")) {
-                    const int index = v ? v->text.toInt() : -1;
-                    cell.value = index >= 0 && index < shared.size() ? shared.at(index) : QString();
+                    bool ok = false;
+                    const int index = value.toInt(&ok);
+                    cell.value = ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
                 } else if (type == QLatin1String("inlineStr")) {
-                    if (const XNode* is = c->Child(Ns::S, u"is"))
-                        cell.value = SharedText(is);
+                    cell.value = value;
                 } else {
-                    cell.value = v ? v->text : QString();
+                    cell.value = value;
                     cell.isNumber = type.isEmpty() || type == QLatin1String("n");
                 }
-                if (const XNode* f = c->Child(Ns::S, u"f")) {
-                    if (f->Attr(u"t") == QLatin1String("shared")) {
-                        const int si = f->Attr(u"si").toInt();
-                        if (!f->text.isEmpty())
-                            sheet->shared.insert(si, {r, col, f->text});
+                if (hasFormula) {
+                    if (formulaType == QLatin1String("shared")) {
+                        if (!formula.isEmpty())
+                            sheet->shared.insert(sharedIndex, {r, col, formula});
                         else
-                            cell.sharedIndex = si;
+                            cell.sharedIndex = sharedIndex;
                     }
-                    cell.formula = f->text;
+                    cell.formula = formula;
                 }
                 sheet->cells.insert({r, col}, cell);
+            } else if (depth == 5) {
+                inInline = false;
+                text = Text::None;
+            } else if (depth == 6) {
+                inRun = false;
+                text = Text::None;
+            } else if (depth == 7) {
+                text = Text::None;
+            } else if (depth == 2) {
+                section.clear();
             }
+            --depth;
+            return true;
         }
-    }
-    if (const XNode* cols = ws->Child(Ns::S, u"cols")) {
-        for (const XNode* c : cols->Children(Ns::S, u"col"))
-            sheet->colWidths.push_back({{c->Attr(u"min").toInt(), c->Attr(u"max").toInt()}, c->Attr(u"width").toDouble()});
-    }
-    if (const XNode* merges = ws->Child(Ns::S, u"mergeCells")) {
-        for (const XNode* m : merges->Children(Ns::S, u"mergeCell"))
-            sheet->merged << m->Attr(u"ref").toUpper();
-    }
-    if (const XNode* af = ws->Child(Ns::S, u"autoFilter"))
-        sheet->autoFilter = af->Attr(u"ref");
-    for (const XNode* cf : ws->Children(Ns::S, u"conditionalFormatting"))
-        sheet->condRanges << cf->Attr(u"sqref");
-    LoadCharts(part, *ws, sheet);
+        switch (text) {
+        case Text::Value:
+        case Text::Inline:
+            value += xml.text();
+            break;
+        case Text::Formula:
+            formula += xml.text();
+            break;
+        case Text::None:
+            break;
+        }
+        return true;
+    };
+    if (!m_pkg->Stream(part, visit, error))
+        return false;
+    LoadCharts(part, drawings, sheet);
     return true;
 }
 
@@ -360,13 +425,15 @@ QString TitleText(const XNode& title, QString* cellRef)
 
 } // namespace
 
-void ExcelDoc::LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* sheet)
+void ExcelDoc::LoadCharts(const QString& part, const QStringList& drawingIds, XlSheet* sheet)
 {
     // Charts hang off the sheet's drawing, on a worksheet as on a chart sheet.
+    if (drawingIds.isEmpty())
+        return;
     Package& pkg = *m_pkg;
     const QHash<QString, QString> rels = pkg.Rels(part);
-    for (const XNode* dr : sheetRoot.Children(Ns::S, u"drawing")) {
-        const QString drawingPart = rels.value(RelId(dr));
+    for (const QString& id : drawingIds) {
+        const QString drawingPart = rels.value(id);
         QString ignored;
         const XNode* drawing = drawingPart.isEmpty() ? nullptr : pkg.Xml(drawingPart, &ignored);
         if (!drawing)
@@ -429,6 +496,45 @@ void ExcelDoc::ResolveChartTitles()
             }
         }
     }
+}
+
+bool ExcelDoc::LoadSharedStrings(const QString& part, QStringList* shared, QString* error)
+{
+    // One streaming pass: each si's text, rich text runs counted, phonetic
+    // guides not.
+    int depth = 0;
+    bool inItem = false, inRun = false, collecting = false;
+    QString text;
+    const Package::Visitor visit = [&](const QXmlStreamReader& xml, QString*) {
+        if (xml.isStartElement()) {
+            ++depth;
+            const QStringView name = xml.name();
+            if (depth == 2 && name == u"si") {
+                inItem = true;
+                text.clear();
+            } else if (depth == 3 && inItem) {
+                collecting = name == u"t";
+                inRun = name == u"r";
+            } else if (depth == 4 && inRun && name == u"t") {
+                collecting = true;
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == 2 && inItem) {
+                *shared << text;
+                inItem = false;
+            } else if (depth == 3) {
+                collecting = false;
+                inRun = false;
+            } else if (depth == 4) {
+                collecting = false;
+            }
+            --depth;
+        } else if (collecting) {
+            text += xml.text();
+        }
+        return true;
+    };
+    return m_pkg->Stream(part, visit, error);
 }
 
 QString XlSheet::Formula(int row, int col) const

@@ -74,7 +74,8 @@ public:
 private:
     ExcelDoc() : OfficeDoc(Format::Excel) {}
     bool LoadSheet(const QString& part, XlSheet* sheet, const QStringList& shared, QString* error);
-    void LoadCharts(const QString& part, const XNode& sheetRoot, XlSheet* sheet);
+    bool LoadSharedStrings(const QString& part, QStringList* shared, QString* error);
+    void LoadCharts(const QString& part, const QStringList& drawingIds, XlSheet* sheet);
     void ResolveChartTitles();
     std::unique_ptr<Package> m_pkg;
     std::vector<XlSheet> m_sheets;

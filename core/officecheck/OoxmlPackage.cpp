@@ -54,6 +54,11 @@ Ns NsOf(QStringView uri)
 
 } // namespace
 
+Ns NamespaceOf(QStringView uri)
+{
+    return NsOf(uri);
+}
+
 QString XNode::Attr(QStringView local) const
 {
     for (const XAttr& a : attrs) {
@@ -420,6 +425,85 @@ private:
     bool m_done = false;
 };
 
+// Reads a part token by token within the bounds, for Package::Stream.
+class TokenStream
+{
+public:
+    TokenStream(XmlBudget* budget, const Package::Visitor& visit) : m_budget(budget), m_visit(visit)
+    {
+        m_xml.setNamespaceProcessing(true);
+    }
+
+    bool Feed(const char* data, qsizetype n, QString* error)
+    {
+        if (!m_counter.Feed(data, n))
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        m_xml.addData(QByteArray(data, n));
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (m_xml.hasError()) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true;
+                *error = m_xml.errorString();
+                return false;
+            }
+            switch (token) {
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                *error = QStringLiteral("document type declarations are not accepted");
+                return false;
+            case QXmlStreamReader::StartElement:
+                if (++m_depth > XmlBudget::MaxDepth)
+                    return Refuse(QStringLiteral("XML nested too deep"), error);
+                if (--m_budget->elements < 0)
+                    return Refuse(QStringLiteral("too many XML elements"), error);
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::Characters:
+                m_budget->textChars -= m_xml.text().size();
+                if (m_budget->textChars < 0)
+                    return Refuse(QStringLiteral("too much text"), error);
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndDocument:
+                m_done = true;
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool Finish(QString* error)
+    {
+        if (!m_done && error->isEmpty())
+            *error = m_xml.hasError() ? m_xml.errorString() : QStringLiteral("incomplete XML");
+        return m_done;
+    }
+
+private:
+    bool Refuse(const QString& why, QString* error)
+    {
+        m_budget->exhausted = true;
+        *error = why;
+        return false;
+    }
+
+    XmlBudget* m_budget;
+    const Package::Visitor& m_visit;
+    QXmlStreamReader m_xml;
+    AttributeCounter m_counter;
+    int m_depth = 0;
+    bool m_done = false;
+};
+
 } // namespace
 
 XmlBudget::XmlBudget()
@@ -606,6 +690,17 @@ const XNode* Package::Xml(const QString& part, QString* error)
         return nullptr;
     d->parsed.insert(part, node);
     return node.get();
+}
+
+bool Package::Stream(const QString& part, const Visitor& visit, QString* error)
+{
+    if (d->budget.exhausted) {
+        *error = QStringLiteral("document too large to check");
+        return false;
+    }
+    TokenStream stream(&d->budget, visit);
+    return Inflate(part, [&](const char* data, qsizetype n, QString* e) { return stream.Feed(data, n, e); }, error)
+        && stream.Finish(error);
 }
 
 bool Package::Exhausted() const

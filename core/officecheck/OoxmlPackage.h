@@ -5,6 +5,7 @@
 // written to disk, and XML with a document type declaration is refused.
 
 #include <QByteArray>
+#include <QXmlStreamReader>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ namespace OfficeCheck {
 // The namespaces the readers look at, by URI (transitional and strict forms map
 // to the same value); prefixes in the files mean nothing.
 enum class Ns : unsigned char { Other, W, A, R, P, S, C, Mc, Wp, Pic, Rel, Xdr, P14, P15, V };
+
+// The namespace a URI names.
+Ns NamespaceOf(QStringView uri);
 
 struct XAttr {
     Ns ns;
@@ -87,6 +91,12 @@ public:
     bool Read(const QString& part, QByteArray* bytes, QString* error);
     // Reads and parses a part; parts are parsed once and kept.
     const XNode* Xml(const QString& part, QString* error);
+    // Reads a part in one pass within the same bounds, handing each start
+    // element, end element and text to visit without building a tree: for
+    // the large parts whose facts a model keeps itself (cells, strings).
+    // visit returns false, with the reason, to stop.
+    using Visitor = std::function<bool(const QXmlStreamReader& xml, QString* error)>;
+    bool Stream(const QString& part, const Visitor& visit, QString* error);
     // True once a part passed a bound: what was read is incomplete and the
     // document must not be judged.
     bool Exhausted() const;
