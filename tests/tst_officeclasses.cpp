@@ -51,7 +51,7 @@ TZipEntries WordParts(bool right)
         return R"(<w:tbl><w:tblPr><w:tblStyle w:val="GridTable4"/><w:tblW w:w="0" w:type="auto"/>)" + look
             + R"(</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)"
               R"(<w:tr><w:tc><w:p>)" + Run(head) + R"(</w:p></w:tc><w:tc><w:p>)" + Run("数量" + head.right(1)) + R"(</w:p></w:tc></w:tr>)"
-              R"(<w:tr><w:tc><w:p>)" + Run("主机" + head.right(1)) + R"(</w:p></w:tc><w:tc><w:p>)" + Run("12" + head.right(1)) + R"(</w:p></w:tc></w:tr>)"
+              R"(<w:tr><w:tc><w:p>)" + Run("主机" + head.right(1)) + R"(</w:p></w:tc><w:tc><w:p><w:pPr><w:pStyle w:val="Body"/></w:pPr>)" + Run("12" + head.right(1)) + R"(</w:p></w:tc></w:tr>)"
               R"(</w:tbl><w:p/>)";
     };
     body += table(R"(<w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)", "设备A");
@@ -73,8 +73,8 @@ TZipEntries WordParts(bool right)
         R"(<w:style w:type="paragraph" w:styleId="Body"><w:name w:val="Body Text"/><w:basedOn w:val="a"/><w:pPr><w:ind w:firstLineChars="200" w:firstLine="480"/></w:pPr><w:rPr><w:sz w:val="24"/></w:rPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Centered"><w:name w:val="Heading Centered"/><w:basedOn w:val="Body"/><w:pPr><w:ind w:hanging="0"/><w:jc w:val="center"/></w:pPr></w:style>)"
         R"(<w:style w:type="table" w:default="1" w:styleId="a1"><w:name w:val="Normal Table"/><w:tblPr><w:tblInd w:w="0" w:type="dxa"/></w:tblPr></w:style>)"
-        R"(<w:style w:type="table" w:styleId="GridTable4"><w:name w:val="Grid Table 4 Accent 1"/><w:basedOn w:val="a1"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/><w:tblStyleColBandSize w:val="1"/></w:tblPr>)"
-        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/><w:bCs/><w:color w:val="FFFFFF" w:themeColor="background1"/></w:rPr><w:tblPr/><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="4472C4" w:themeFill="accent1"/></w:tcPr></w:tblStylePr>)"
+        R"(<w:style w:type="table" w:styleId="GridTable4"><w:name w:val="Grid Table 4 Accent 1"/><w:basedOn w:val="a1"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/><w:tblStyleColBandSize w:val="1"/></w:tblPr><w:rPr><w:sz w:val="18"/></w:rPr>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:bCs/><w:color w:val="FFFFFF" w:themeColor="background1"/></w:rPr><w:tblPr/><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="4472C4" w:themeFill="accent1"/></w:tcPr></w:tblStylePr>)"
         R"(<w:tblStylePr w:type="firstCol"><w:rPr><w:b/><w:bCs/></w:rPr></w:tblStylePr>)"
         R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="D9E2F3" w:themeFill="accent1" w:themeFillTint="33"/></w:tcPr></w:tblStylePr></w:style>)"
         R"(</w:styles>)";
@@ -302,6 +302,13 @@ void TestOfficeClasses::judged_data()
     QTest::newRow("header bold by the table style") << "word-right.docx" << "word.font.bold" << "设备A" << "加粗" << Verdict::Pass << "加粗";
     QTest::newRow("header of a table with the first row off") << "word-right.docx" << "word.font.bold" << "设备B" << "加粗" << Verdict::Fail
                                                            << "第10段（“设备B”）：不加粗";
+    // Over the default paragraph style, as Word shows it; under a style chosen for the paragraph.
+    QTest::newRow("header centred by the table style over Normal") << "word-right.docx" << "word.align" << "设备A" << "居中" << Verdict::Pass << "居中";
+    QTest::newRow("body row justified by Normal") << "word-right.docx" << "word.align" << "12A" << "两端对齐" << Verdict::Pass << "两端对齐";
+    QTest::newRow("header of the table with the first row off") << "word-right.docx" << "word.align" << "设备B" << "居中" << Verdict::Fail
+                                                                << "第10段（“设备B”）：两端对齐";
+    QTest::newRow("cell text sized by the table style over Normal") << "word-right.docx" << "word.font.size" << "主机A" << "小五" << Verdict::Pass << "小五";
+    QTest::newRow("a paragraph style chosen in the cell wins") << "word-right.docx" << "word.font.size" << "12A" << "小四" << Verdict::Pass << "小四";
     QTest::newRow("body row not bold") << "word-right.docx" << "word.font.bold" << "12A" << "不加粗" << Verdict::Pass << "不加粗";
     QTest::newRow("first column bold by the style") << "word-right.docx" << "word.font.bold" << "主机A" << "加粗" << Verdict::Pass << "加粗";
     QTest::newRow("header colour from the style") << "word-right.docx" << "word.font.color" << "设备A" << "白色" << Verdict::Pass << "白色";

@@ -361,9 +361,15 @@ std::vector<const XNode*> WordDoc::RunChain(const WordPara& p, const WordRun* r)
         if (const XNode* rs = r->rPr->Child(Ns::W, u"rStyle"))
             StyleChain(rs->Attr(u"val"), u"rPr", &chain);
     }
+    // A table style sits between the document defaults and the paragraph
+    // style, but above the default paragraph style ("Normal"): Word shows the
+    // table style's formatting in cells whose paragraphs keep that style.
+    const bool defaultStyle = p.styleId.isEmpty() || p.styleId == m_defaultParaStyle;
+    if (defaultStyle)
+        TableStyleChain(p, u"rPr", &chain);
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"rPr", &chain);
-    // A table style sits between the document defaults and the paragraph style.
-    TableStyleChain(p, u"rPr", &chain);
+    if (!defaultStyle)
+        TableStyleChain(p, u"rPr", &chain);
     if (m_defaultRPr)
         chain.push_back(m_defaultRPr);
     return chain;
@@ -374,8 +380,12 @@ std::vector<const XNode*> WordDoc::ParaChain(const WordPara& p) const
     std::vector<const XNode*> chain;
     if (p.pPr)
         chain.push_back(p.pPr);
+    const bool defaultStyle = p.styleId.isEmpty() || p.styleId == m_defaultParaStyle;
+    if (defaultStyle)
+        TableStyleChain(p, u"pPr", &chain);
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"pPr", &chain);
-    TableStyleChain(p, u"pPr", &chain);
+    if (!defaultStyle)
+        TableStyleChain(p, u"pPr", &chain);
     if (m_defaultPPr)
         chain.push_back(m_defaultPPr);
     return chain;
