@@ -579,6 +579,16 @@ void TestOfficeCheck::lockFileBesideDocument()
     QCOMPARE(report.results.first().verdict, Verdict::Pass);
     QCOMPARE(report.got, 5.0);
     QCOMPARE(PointsText(report.results.first()), QStringLiteral("5/5分"));
+    // Left as the material was while still open: the open line comes first,
+    // as the likely reason.
+    bool answered = true;
+    const CheckReport untouched = CheckAnswer({Point(QStringLiteral("office/word01/") + name, QStringLiteral("word.align"),
+                                                     QStringLiteral("计算机发展简史"), QStringLiteral("居中"), 5)},
+                                              {QStringLiteral("office/word01/") + name}, m_work.path(), m_work.path(), 5, &answered);
+    QVERIFY(!answered);
+    const QStringList expectedLines = open ? QStringList{report.messages.first(), UntouchedMessage()} : QStringList{UntouchedMessage()};
+    QCOMPARE(untouched.messages, expectedLines);
+    QCOMPARE(PointsText(untouched.results.first()), QStringLiteral("0/5分"));
 }
 
 void TestOfficeCheck::pointsScaledToScore()

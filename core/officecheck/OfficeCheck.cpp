@@ -396,7 +396,12 @@ CheckReport CheckAnswer(const QList<CheckPoint>& points, const QStringList& file
         for (CheckResult& r : report.results)
             r.got = 0;
         report.got = 0;
-        report.messages.prepend(UntouchedMessage());
+        // Below the lines of files still open: an unsaved file is why the
+        // folder looks untouched.
+        qsizetype at = 0;
+        while (at < report.messages.size() && report.messages.at(at).endsWith(StillOpenMessage(QString()).trimmed()))
+            ++at;
+        report.messages.insert(at, UntouchedMessage());
     }
     return report;
 }
