@@ -315,6 +315,13 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("absolute references missing") << "excel-right.xlsx" << "excel.formula" << "B6" << "SUM($B$2:$B$5)" << Verdict::Fail << "=SUM(B2:B5)";
     QTest::newRow("share without a function") << "excel-formulas.xlsx" << "excel.formula" << "C2" << "B2/$B$6" << Verdict::Pass << "=B2/$B$6";
     QTest::newRow("product without a function") << "excel-formulas.xlsx" << "excel.formula" << "D2" << "=B2*2" << Verdict::Pass << "=B2*2";
+    // A centred heading style based on an indented body style, its indent
+    // taken away with w:hanging="0" as LibreOffice writes it.
+    QTest::newRow("heading style without the inherited indent") << "word-styles.docx" << "word.indent.firstline" << title << "0字符" << Verdict::Pass << "0 字符";
+    QTest::newRow("heading style asked for an indent") << "word-styles.docx" << "word.indent.firstline" << title << "2字符" << Verdict::Fail
+                                                       << "第1段（“计算机发展简史”）：0 字符";
+    QTest::newRow("heading style centred") << "word-styles.docx" << "word.align" << title << "居中" << Verdict::Pass << "居中";
+    QTest::newRow("body style's indent") << "word-styles.docx" << "word.indent.firstline" << body << "2字符" << Verdict::Pass << "2 字符";
     QTest::newRow("Word kind on a workbook") << "excel-right.xlsx" << "word.align" << "x" << "居中" << Verdict::Cannot << "文件类型不符";
 }
 

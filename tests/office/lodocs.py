@@ -207,6 +207,29 @@ def word_part_task(doc):
     format_part(body, n - 4, 4, CharHeight=10.5, CharHeightAsian=10.5)
 
 
+# Paragraph styles as a candidate makes them: a body style with a first-line
+# indent of 2 characters, and a centred heading style based on it that takes
+# the indent away again.
+def word_styles_task(doc):
+    styles = doc.StyleFamilies.getByName("ParagraphStyles")
+    body = doc.createInstance("com.sun.star.style.ParagraphStyle")
+    styles.insertByName("正文缩进", body)
+    body.ParentStyle = "Standard"
+    body.ParaFirstLineIndent = int(round(2 * 12 * 2540 / 72))
+    body.CharHeight = 12
+    body.CharHeightAsian = 12
+    heading = doc.createInstance("com.sun.star.style.ParagraphStyle")
+    styles.insertByName("居中标题", heading)
+    heading.ParentStyle = "正文缩进"
+    heading.ParaFirstLineIndent = 0
+    heading.ParaAdjust = uno.Enum("com.sun.star.style.ParagraphAdjust", "CENTER")
+    paras = paragraphs(doc)
+    paras[0].ParaStyleName = "居中标题"
+    for p in paras[1:]:
+        p.ParaStyleName = "正文缩进"
+        p.setPropertyToDefault("ParaFirstLineIndent")
+
+
 # Formulas with absolute references and without a function.
 def excel_formula_task(doc):
     excel_task(doc)
@@ -317,6 +340,7 @@ def main():
         variant(word, "word-table-wrongcell.docx", lambda d: word_table_task(d, shade="C3"))
         variant(word, "word-columns.docx", word_columns_task)
         variant(word, "word-parts.docx", word_part_task)
+        variant(word, "word-styles.docx", word_styles_task)
         variant(xlsx, "excel-material.xlsx", None)
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
