@@ -116,6 +116,8 @@ void WordDoc::Walk(const XNode& node, const TableCell& cell)
             para.table = cell.table;
             para.row = cell.row;
             para.col = cell.col;
+            para.tableRows = cell.rows;
+            para.tableCols = cell.cols;
             para.pPr = kid.Child(Ns::W, u"pPr");
             if (para.pPr) {
                 if (const XNode* st = para.pPr->Child(Ns::W, u"pStyle"))
@@ -135,7 +137,7 @@ void WordDoc::Walk(const XNode& node, const TableCell& cell)
                    || kid.name == QLatin1String("ins")) {
             // Rows and cells met here are wrapped (content controls): their
             // place in the table is not known, only the table.
-            Walk(kid, kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") ? TableCell{cell.table, -1, 0} : cell);
+            Walk(kid, kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") ? TableCell{cell.table, -1, 0, cell.rows, cell.cols} : cell);
         }
         if (m_tooLarge)
             return;
@@ -144,13 +146,15 @@ void WordDoc::Walk(const XNode& node, const TableCell& cell)
 
 void WordDoc::WalkTable(const XNode& tbl)
 {
+    const int rows = static_cast<int>(tbl.Children(Ns::W, u"tr").size());
+    const int cols = GridColumns(tbl);
     int row = 0;
     for (const XNode& kid : tbl.kids) {
         if (kid.ns != Ns::W)
             continue;
         if (kid.name != QLatin1String("tr")) {
             if (kid.name == QLatin1String("sdt") || kid.name == QLatin1String("customXml"))
-                Walk(kid, {&tbl, -1, 0});
+                Walk(kid, {&tbl, -1, 0, rows, cols});
             continue;
         }
         const XNode* trPr = kid.Child(Ns::W, u"trPr");
@@ -158,10 +162,10 @@ void WordDoc::WalkTable(const XNode& tbl)
         int at = before ? std::max(0, before->Attr(u"val").toInt()) : 0;
         for (const XNode& tc : kid.kids) {
             if (tc.Is(Ns::W, u"tc")) {
-                Walk(tc, {&tbl, row, at + 1});
+                Walk(tc, {&tbl, row, at + 1, rows, cols});
                 at += GridSpan(tc);
             } else if (tc.ns == Ns::W) {
-                Walk(tc, {&tbl, -1, 0});
+                Walk(tc, {&tbl, -1, 0, rows, cols});
             }
         }
         ++row;
@@ -244,7 +248,7 @@ void WordDoc::TableStyleChain(const WordPara& p, QStringView propsName, std::vec
     if (styles.empty())
         return;
     const QStringList conditions = p.row < 0 ? QStringList{QStringLiteral("wholeTable")}
-        : CellConditions(*p.table, p.row, static_cast<int>(p.table->Children(Ns::W, u"tr").size()), p.col, GridColumns(*p.table));
+        : CellConditions(*p.table, p.row, p.tableRows, p.col, p.tableCols);
     for (const QString& condition : conditions) {
         for (const XNode* style : styles) {
             // The style's own properties are its whole-table part.

@@ -25,6 +25,7 @@ struct WordPara {
     // when unknown) and grid column (1-based); a table style formats it by that.
     const XNode* table = nullptr;
     int row = -1, col = 0;
+    int tableRows = 0, tableCols = 0; // the table's size, counted once
 };
 
 struct WordSection {
@@ -76,7 +77,7 @@ public:
 
 private:
     WordDoc() : OfficeDoc(Format::Word) {}
-    struct TableCell { const XNode* table = nullptr; int row = -1, col = 0; };
+    struct TableCell { const XNode* table = nullptr; int row = -1, col = 0, rows = 0, cols = 0; };
     void Walk(const XNode& node, const TableCell& cell);
     void WalkTable(const XNode& tbl);
     // The properties (w:rPr or w:pPr) a table style gives the paragraph's cell.
