@@ -290,7 +290,7 @@ void MeasureProcess(const char* name, const QString& path, const QStringList& po
            QStringLiteral("<= 2 x floor"));
 }
 
-void MeasureHostile(const char* name, const QString& path, const TZipEntries& entries, const char* kind)
+void MeasureHostile(const char* name, const QString& path, const TZipEntries& entries, const char* kind, const char* goal)
 {
     auto run = [&](const QStringList& args) {
         QProcess child;
@@ -308,7 +308,7 @@ void MeasureHostile(const char* name, const QString& path, const TZipEntries& en
     if (floor.size() < 3 || check.size() < 3)
         qFatal("%s: a child failed", name);
     Report(name, QStringLiteral("%1 ms, %2 MiB, %3").arg(check.at(0), check.at(1), check.at(2)),
-           QStringLiteral("%1 ms, %2 MiB").arg(floor.at(0), floor.at(1)), QStringLiteral("无法检查, <= 150 MiB"));
+           QStringLiteral("%1 ms, %2 MiB").arg(floor.at(0), floor.at(1)), QString::fromUtf8(goal));
 }
 
 } // namespace
@@ -377,18 +377,20 @@ int main(int argc, char** argv)
         const char* file;
         TZipEntries (*make)();
         const char* kind;
+        const char* goal;
     } hostile[] = {
-        {"hostile: 100 000 element names", "names.docx", ManyNames, "word.font.eastasia"},
-        {"hostile: 50 000 attributes", "attrs.docx", ManyAttributes, "word.font.eastasia"},
-        {"hostile: 4 000 000 empty paragraphs", "paras.docx", ManyParagraphs, "word.font.eastasia"},
-        {"hostile: 1 000 000 cells", "cells.xlsx", ManyCells, "excel.value"},
+        // Within the bounds: read in time linear in its names.
+        {"hostile: 100 000 element names", "names.docx", ManyNames, "word.font.eastasia", "judged in linear time, <= 150 MiB"},
+        {"hostile: 50 000 attributes", "attrs.docx", ManyAttributes, "word.font.eastasia", "无法检查, <= 150 MiB"},
+        {"hostile: 4 000 000 empty paragraphs", "paras.docx", ManyParagraphs, "word.font.eastasia", "无法检查, <= 150 MiB"},
+        {"hostile: 1 000 000 cells", "cells.xlsx", ManyCells, "excel.value", "无法检查, <= 150 MiB"},
     };
     for (const auto& h : hostile) {
         const QString path = dir.filePath(QString::fromLatin1(h.file));
         const TZipEntries entries = h.make();
         if (!MakeZip(path, entries))
             qFatal("cannot write %s", h.file);
-        MeasureHostile(h.name, path, entries, h.kind);
+        MeasureHostile(h.name, path, entries, h.kind, h.goal);
     }
     return 0;
 }
