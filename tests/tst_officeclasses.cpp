@@ -362,6 +362,8 @@ void TestOfficeClasses::judged_data()
     QTest::newRow("the same red parentheses") << "excel-right.xlsx" << "excel.numfmt" << "B5" << "#,##0.00;[Red](#,##0.00)" << Verdict::Pass << "#,##0.00_);[Red]\\(#,##0.00\\)";
     QTest::newRow("three decimals are not two") << "excel-right.xlsx" << "excel.numfmt" << "B6" << "0.00" << Verdict::Fail << "0.000";
     QTest::newRow("decimals in words") << "excel-right.xlsx" << "excel.numfmt" << "B2" << "2位小数" << Verdict::Pass << "0.00_ （2 位小数）";
+    QTest::newRow("general format by its menu name") << "excel-right.xlsx" << "excel.numfmt" << "A1" << "常规" << Verdict::Pass << "General";
+    QTest::newRow("general format is not two decimals") << "excel-right.xlsx" << "excel.numfmt" << "B3" << "G/通用格式" << Verdict::Fail << "0.00";
     QTest::newRow("thousands asked, none shown") << "excel-right.xlsx" << "excel.numfmt" << "B2" << "#,##0.00" << Verdict::Fail << "0.00_ ";
     // A chart on its own chart sheet, its title linked to a cell.
     QTest::newRow("chart sheet is the workbook's first chart") << "excel-right.xlsx" << "excel.chart.type" << "" << "柱形图" << Verdict::Pass << "柱形图";

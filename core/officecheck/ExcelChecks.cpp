@@ -337,7 +337,9 @@ static Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QStr
                          .arg(got->percent ? QStringLiteral("，百分比") : QString(), got->thousands ? QStringLiteral("，千位分隔") : QString());
         return Judge(pass, expected.trimmed(), shown);
     }
-    const std::optional<Shown> want = Interpret(expected);
+    // The names the suites' menus give the general format.
+    static const QStringList general{QStringLiteral("常规"), QStringLiteral("G/通用格式"), QStringLiteral("通用"), QStringLiteral("通用格式")};
+    const std::optional<Shown> want = Interpret(general.contains(expected.trimmed()) ? QStringLiteral("General") : expected);
     if (want && got)
         return Judge(*want == *got, expected.trimmed(), code);
     // A code this reading cannot interpret is compared as written.
