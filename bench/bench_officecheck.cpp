@@ -2,7 +2,16 @@
 // run: inflating every XML part of the file and reading it through once with
 // QXmlStreamReader, which any checker has to do.
 //  - a 300-paragraph .docx with styles, a theme and 40 check points;
-//  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points.
+//  - a 5 000-row .xlsx with shared strings, a shared formula column and 10 points;
+//  - the same two documents, saved again by LibreOffice, and a document and a
+//    workbook of that size written by python-docx / openpyxl, each checked in
+//    a process of its own against inflating and tokenising its parts in one
+//    (when LibreOffice and the Python modules are installed);
+//  - hostile files, each checked in a process of its own so its time and peak
+//    memory are its own: 100 000 distinct element names, 50 000 attributes on
+//    one element, 4 000 000 empty paragraphs, a 1 000 000-cell sheet. Each must
+//    be refused ("cannot check") in about the time of reading it, within
+//    about 150 MiB.
 
 #include "BenchUtil.h"
 #include "ZipFixture.h"
@@ -10,14 +19,38 @@
 #include "officecheck/OoxmlPackage.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <cstdio>
 
 using namespace OfficeCheck;
 
 namespace {
 
 constexpr int kRuns = 30;
+
+// The content types an office suite needs to open the benchmark's documents.
+QByteArray Types(const char* mainPart, const char* mainType)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                      R"(<Default Extension="xml" ContentType="application/xml"/><Override PartName="/)")
+        + mainPart + R"(" ContentType=")" + mainType + R"("/></Types>)";
+}
+
+// Relationships with their real types, which an office suite goes by.
+QByteArray TypedRels(const QList<QPair<QByteArray, QByteArray>>& typesAndTargets)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    int id = 0;
+    for (const auto& [type, target] : typesAndTargets)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(++id) + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            + type + "\" Target=\"" + target + "\"/>";
+    return xml + "</Relationships>";
+}
 
 TZipEntries WordDocument()
 {
@@ -37,9 +70,9 @@ TZipEntries WordDocument()
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="a"><w:pPr><w:jc w:val="both"/></w:pPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Body1"><w:basedOn w:val="a"/><w:rPr><w:rFonts w:eastAsia="宋体"/></w:rPr></w:style></w:styles>)";
     const QByteArray theme = R"(<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="t"><a:themeElements><a:fontScheme name="f"><a:minorFont><a:latin typeface="等线"/><a:ea typeface=""/><a:font script="Hans" typeface="等线"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>)";
-    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+    return {{QStringLiteral("[Content_Types].xml"), Types("word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml")},
             {QStringLiteral("_rels/.rels"), PackageRels("word/document.xml")},
-            {QStringLiteral("word/_rels/document.xml.rels"), PartRels({{"rId1", "styles.xml"}, {"rId2", "theme/theme1.xml"}})},
+            {QStringLiteral("word/_rels/document.xml.rels"), TypedRels({{"styles", "styles.xml"}, {"theme", "theme/theme1.xml"}})},
             {QStringLiteral("word/document.xml"), document},
             {QStringLiteral("word/styles.xml"), styles},
             {QStringLiteral("word/theme/theme1.xml"), theme}};
@@ -60,9 +93,9 @@ TZipEntries Workbook()
         rows += "</row>";
         shared += "<si><t>学生" + n + "</t></si>";
     }
-    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+    return {{QStringLiteral("[Content_Types].xml"), Types("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
             {QStringLiteral("_rels/.rels"), PackageRels("xl/workbook.xml")},
-            {QStringLiteral("xl/_rels/workbook.xml.rels"), PartRels({{"rId1", "worksheets/sheet1.xml"}, {"rId2", "sharedStrings.xml"}})},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), TypedRels({{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}})},
             {QStringLiteral("xl/workbook.xml"), R"(<?xml version="1.0"?><workbook )" + s + R"(><sheets><sheet name="成绩" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
             {QStringLiteral("xl/worksheets/sheet1.xml"), R"(<?xml version="1.0"?><worksheet )" + s + "><sheetData>" + rows + "</sheetData></worksheet>"},
             {QStringLiteral("xl/sharedStrings.xml"), R"(<?xml version="1.0"?><sst )" + s + ">" + shared + "</sst>"}};
@@ -118,11 +151,174 @@ CheckPoint Point(const char* kind, const QString& target, const char* expected)
     return p;
 }
 
+QByteArray WordWithBody(const QByteArray& body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
+        + body + "</w:body></w:document>";
+}
+
+TZipEntries HostileWord(const QByteArray& document)
+{
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("word/document.xml")},
+            {QStringLiteral("word/document.xml"), document}};
+}
+
+TZipEntries ManyNames()
+{
+    QByteArray body;
+    for (int i = 0; i < 100000; ++i)
+        body += "<x" + QByteArray::number(i) + "/>";
+    return HostileWord(WordWithBody("<w:p><w:r><w:t>计算机</w:t></w:r></w:p>" + body));
+}
+
+TZipEntries ManyAttributes()
+{
+    QByteArray attrs;
+    for (int i = 0; i < 50000; ++i)
+        attrs += " a" + QByteArray::number(i) + "=\"1\"";
+    return HostileWord(WordWithBody("<w:p" + attrs + "><w:r><w:t>计算机</w:t></w:r></w:p>"));
+}
+
+TZipEntries ManyParagraphs()
+{
+    QByteArray body;
+    body.reserve(4000000 * 6);
+    for (int i = 0; i < 4000000; ++i)
+        body += "<w:p/>";
+    return HostileWord(WordWithBody(body));
+}
+
+TZipEntries ManyCells()
+{
+    const QByteArray s = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    QByteArray rows;
+    rows.reserve(1000000 * 24);
+    for (int r = 1; r <= 100000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\">";
+        for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+            rows += QByteArray("<c r=\"") + col + n + "\"><v>" + n + "</v></c>";
+        rows += "</row>";
+    }
+    return {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+            {QStringLiteral("_rels/.rels"), PackageRels("xl/workbook.xml")},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), PartRels({{"rId1", "worksheets/sheet1.xml"}})},
+            {QStringLiteral("xl/workbook.xml"), R"(<?xml version="1.0"?><workbook )" + s + R"(><sheets><sheet name="大表" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), R"(<?xml version="1.0"?><worksheet )" + s + "><sheetData>" + rows + "</sheetData></worksheet>"}};
+}
+
+// Peak resident memory of this process, in MiB (Linux).
+double PeakMib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// In a child process: "--floor PATH PART..." inflates and tokenises the
+// parts, "--check PATH" checks one point; each prints "ms peakMiB verdict".
+int Child(const QStringList& args)
+{
+    QElapsedTimer t;
+    t.start();
+    QString verdict;
+    if (args.at(1) == QLatin1String("--floor")) {
+        QString error;
+        auto package = Package::OpenFile(args.at(2), &error);
+        qint64 tokens = 0;
+        QStringList parts = args.mid(3);
+        if (parts.isEmpty() && package) {
+            for (const QString& name : package->PartNames()) {
+                if (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))
+                    parts << name;
+            }
+        }
+        for (const QString& part : std::as_const(parts)) {
+            QByteArray bytes;
+            if (!package || !package->Read(part, &bytes, &error))
+                break;
+            QXmlStreamReader xml(bytes);
+            while (!xml.atEnd())
+                tokens += xml.readNext() != QXmlStreamReader::Invalid;
+        }
+        verdict = QString::number(tokens) + QStringLiteral("-tokens");
+    } else {
+        CheckPoint p;
+        p.file = QStringLiteral("doc");
+        p.kind = args.at(3);
+        p.target = args.size() > 4 ? args.at(4) : QStringLiteral("A1");
+        p.expected = args.size() > 5 ? args.at(5) : QStringLiteral("1");
+        p.points = 1;
+        const CheckResult r = CheckOne(p, args.at(2));
+        verdict = VerdictText(r.verdict);
+    }
+    std::printf("%.2f %.1f %s\n", ElapsedMs(t), PeakMib(), qPrintable(verdict));
+    return 0;
+}
+
+// A check as a process (open, model, one point, exit) against a process that
+// inflates and tokenises every XML part: the median of a few runs of each.
+void MeasureProcess(const char* name, const QString& path, const QStringList& point)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), args);
+        child.waitForFinished(300000);
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    TSamples check, floor, checkMem, floorMem;
+    QString verdict;
+    for (int i = 0; i < 7; ++i) {
+        const QStringList f = run({QStringLiteral("--floor"), path});
+        const QStringList c = run(QStringList{QStringLiteral("--check"), path} + point);
+        if (f.size() < 3 || c.size() < 3)
+            qFatal("%s: a child failed", name);
+        floor.Add(f.at(0).toDouble());
+        floorMem.Add(f.at(1).toDouble());
+        check.Add(c.at(0).toDouble());
+        checkMem.Add(c.at(1).toDouble());
+        verdict = c.at(2);
+    }
+    Report(name, QStringLiteral("%1, %2 MiB, %3").arg(Ms(check.P50())).arg(checkMem.P50(), 0, 'f', 1).arg(verdict),
+           QStringLiteral("%1, %2 MiB (x%3)").arg(Ms(floor.P50())).arg(floorMem.P50(), 0, 'f', 1).arg(check.P50() / floor.P50(), 0, 'f', 2),
+           QStringLiteral("<= 2 x floor"));
+}
+
+void MeasureHostile(const char* name, const QString& path, const TZipEntries& entries, const char* kind, const char* goal)
+{
+    auto run = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), args);
+        child.waitForFinished(300000);
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    QStringList parts;
+    for (const auto& e : entries) {
+        if (e.first.endsWith(QLatin1String(".xml")) || e.first.endsWith(QLatin1String(".rels")))
+            parts << e.first;
+    }
+    const QStringList floor = run(QStringList{QStringLiteral("--floor"), path} + parts);
+    const QStringList check = run({QStringLiteral("--check"), path, QString::fromLatin1(kind)});
+    if (floor.size() < 3 || check.size() < 3)
+        qFatal("%s: a child failed", name);
+    Report(name, QStringLiteral("%1 ms, %2 MiB, %3").arg(check.at(0), check.at(1), check.at(2)),
+           QStringLiteral("%1 ms, %2 MiB").arg(floor.at(0), floor.at(1)), QString::fromUtf8(goal));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && (args.at(1) == QLatin1String("--floor") || args.at(1) == QLatin1String("--check")))
+        return Child(args);
     QTemporaryDir dir;
     const QString docx = dir.filePath(QStringLiteral("bench.docx"));
     const QString xlsx = dir.filePath(QStringLiteral("bench.xlsx"));
@@ -152,5 +348,49 @@ int main(int argc, char** argv)
                    << Point("excel.value", QStringLiteral("成绩![合计]%1").arg(row), qPrintable(QString::number(4 * (row % 97))));
     }
     Measure("check .xlsx, 5000 rows, 10 points", xlsx, book, bookPoints, 100);
+
+    const QStringList wordPoint{QStringLiteral("word.font.size"), QStringLiteral("第300段的第3处"), QStringLiteral("小四")};
+    const QStringList bookPoint{QStringLiteral("excel.formula"), QStringLiteral("F5000"), QStringLiteral("SUM(B5000:E5000)")};
+    MeasureProcess("process: .docx, 300 paragraphs", docx, wordPoint);
+    MeasureProcess("process: .xlsx, 5000 rows", xlsx, bookPoint);
+    // The same documents as LibreOffice saves them, and as python-docx and
+    // openpyxl write them, when those are installed.
+    QProcess lo;
+    lo.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(OFFICE_SCRIPTS "/lodocs.py"), QStringLiteral("--resave"), dir.path(), docx, xlsx});
+    if (lo.waitForFinished(120000) && lo.exitCode() == 0) {
+        MeasureProcess("process: LibreOffice .docx, 300 paragraphs", dir.filePath(QStringLiteral("lo-bench.docx")), wordPoint);
+        MeasureProcess("process: LibreOffice .xlsx, 5000 rows", dir.filePath(QStringLiteral("lo-bench.xlsx")), bookPoint);
+    } else {
+        std::printf("LibreOffice documents skipped: %s\n", lo.readAllStandardError().constData());
+    }
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(OFFICE_SCRIPTS "/pydocs.py"), QStringLiteral("--bench"), dir.path()});
+    if (py.waitForFinished(120000) && py.exitCode() == 0) {
+        MeasureProcess("process: python-docx, 300 paragraphs", dir.filePath(QStringLiteral("py-bench.docx")), wordPoint);
+        MeasureProcess("process: openpyxl, 5000 rows", dir.filePath(QStringLiteral("py-bench.xlsx")), bookPoint);
+    } else {
+        std::printf("python-docx / openpyxl documents skipped: %s\n", py.readAllStandardError().constData());
+    }
+
+    const struct {
+        const char* name;
+        const char* file;
+        TZipEntries (*make)();
+        const char* kind;
+        const char* goal;
+    } hostile[] = {
+        // Within the bounds: read in time linear in its names.
+        {"hostile: 100 000 element names", "names.docx", ManyNames, "word.font.eastasia", "judged in linear time, <= 150 MiB"},
+        {"hostile: 50 000 attributes", "attrs.docx", ManyAttributes, "word.font.eastasia", "无法检查, <= 150 MiB"},
+        {"hostile: 4 000 000 empty paragraphs", "paras.docx", ManyParagraphs, "word.font.eastasia", "无法检查, <= 150 MiB"},
+        {"hostile: 1 000 000 cells", "cells.xlsx", ManyCells, "excel.value", "无法检查, <= 150 MiB"},
+    };
+    for (const auto& h : hostile) {
+        const QString path = dir.filePath(QString::fromLatin1(h.file));
+        const TZipEntries entries = h.make();
+        if (!MakeZip(path, entries))
+            qFatal("cannot write %s", h.file);
+        MeasureHostile(h.name, path, entries, h.kind, h.goal);
+    }
     return 0;
 }

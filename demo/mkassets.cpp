@@ -182,7 +182,7 @@ QImage chart()
         p.fillRect(70 + i * 68, 150 - values[i], 36, values[i], QColor(0x2f, 0x7b, 0xd9));
         p.drawText(QRect(56 + i * 68, 152, 64, 20), Qt::AlignCenter, QString::fromUtf8(names[i]));
     }
-    p.drawText(QRect(0, 0, 360, 18), Qt::AlignCenter, QStringLiteral("销售额（万元）"));
+    p.drawText(QRect(0, 0, 360, 18), Qt::AlignCenter, QStringLiteral("季度销售额"));
     return img;
 }
 

@@ -15,4 +15,12 @@ run(0 "cannot\t0\n.*total\t0/20\n.*信息技术基础.pptx：文件无法读取�
 run(0 "^与参考答案一致\n$" --reference ${fs}/excel01/answer/销售统计.xlsx ${fs}/excel01/answer/销售统计.xlsx)
 run(0 "^销售统计!B6：公式 无，参考答案 =SUM\\(B2:B5\\)\n" --reference ${fs}/excel01/answer/销售统计.xlsx ${fs}/excel01/销售统计.xlsx)
 run(2 "usage: tkcheck" 2001)
-message(STATUS "tkcheck: 8 passed, 0 failed")
+# A document still open in an office suite is checked as saved, and said to be open.
+file(REMOVE_RECURSE ${WORK}/tkcheck-open)
+file(COPY ${fs}/word01/answer/计算机发展简史.docx DESTINATION ${WORK}/tkcheck-open)
+file(WRITE "${WORK}/tkcheck-open/.~lock.计算机发展简史.docx#" ",someone,host,01.01.2026 10:00,file:///x;")
+run(0 "total	20/20
+计算机发展简史.docx 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。
+$" --bank ${BANK} 2001 ${WORK}/tkcheck-open/计算机发展简史.docx)
+file(REMOVE_RECURSE ${WORK}/tkcheck-open)
+message(STATUS "tkcheck: 9 passed, 0 failed")

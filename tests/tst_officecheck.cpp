@@ -156,7 +156,8 @@ private slots:
     void secondProducer();
     void unreadableFiles_data();
     void unreadableFiles();
-    void lockFileBesideDocumentIsIgnored();
+    void lockFileBesideDocument_data();
+    void lockFileBesideDocument();
     void pointsScaledToScore();
     void kindTableIsComplete();
     void referenceComparison_data();
@@ -248,16 +249,16 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("body indent in cm") << "word-right.docx" << "word.indent.firstline" << body << "0.85厘米" << Verdict::Pass << "0.85 厘米";
     QTest::newRow("body line spacing") << "word-right.docx" << "word.linespacing" << body << "1.5倍行距" << Verdict::Pass << "1.5 倍行距";
     QTest::newRow("body size") << "word-right.docx" << "word.font.size" << body << "小四" << Verdict::Pass << "小四";
-    QTest::newRow("shading") << "word-right.docx" << "word.shading" << "1946年" << "有" << Verdict::Pass << "底纹 DDEBF7";
-    QTest::newRow("shading colour") << "word-right.docx" << "word.shading" << "1946年" << "DDEBF7" << Verdict::Pass << "底纹 DDEBF7";
-    QTest::newRow("no shading elsewhere") << "word-right.docx" << "word.shading" << "第一代" << "有" << Verdict::Fail << "无底纹";
+    QTest::newRow("shading") << "word-right.docx" << "word.shading" << "1946年" << "有" << Verdict::Pass << "底纹 浅蓝色（DDEBF7）";
+    QTest::newRow("shading colour") << "word-right.docx" << "word.shading" << "1946年" << "DDEBF7" << Verdict::Pass << "底纹 浅蓝色（DDEBF7）";
+    QTest::newRow("no shading elsewhere") << "word-right.docx" << "word.shading" << "第一代" << "有" << Verdict::Fail << "第3段（“第一代计算机使用…”）：无底纹";
     QTest::newRow("paper") << "word-right.docx" << "word.page.size" << "" << "A4" << Verdict::Pass << "A4";
     QTest::newRow("top margin") << "word-right.docx" << "word.margin.top" << "" << "2.5厘米" << Verdict::Pass << "2.5 厘米";
-    QTest::newRow("wrong size") << "word-size.docx" << "word.font.size" << title << "二号" << Verdict::Fail << "三号";
+    QTest::newRow("wrong size") << "word-size.docx" << "word.font.size" << title << "二号" << Verdict::Fail << "第1段（“计算机发展简史”）：三号";
     QTest::newRow("wrong size, font still right") << "word-size.docx" << "word.font.eastasia" << title << "黑体" << Verdict::Pass << "黑体";
-    QTest::newRow("wrong font") << "word-font.docx" << "word.font.eastasia" << title << "黑体" << Verdict::Fail << "楷体";
-    QTest::newRow("indent missing") << "word-indent.docx" << "word.indent.firstline" << body << "2字符" << Verdict::Fail << "第2段：0 字符";
-    QTest::newRow("material untouched") << "word-material.docx" << "word.align" << title << "居中" << Verdict::Fail << "左对齐";
+    QTest::newRow("wrong font") << "word-font.docx" << "word.font.eastasia" << title << "黑体" << Verdict::Fail << "第1段（“计算机发展简史”）：楷体";
+    QTest::newRow("indent missing") << "word-indent.docx" << "word.indent.firstline" << body << "2字符" << Verdict::Fail << "第2段（“1946年，世界…”）：0 字符";
+    QTest::newRow("material untouched") << "word-material.docx" << "word.align" << title << "居中" << Verdict::Fail << "第1段（“计算机发展简史”）：左对齐";
     QTest::newRow("material margin") << "word-material.docx" << "word.margin.top" << "" << "2.5厘米" << Verdict::Fail << "2.54 厘米";
     QTest::newRow("paragraph gone") << "word-right.docx" << "word.align" << "不存在的段落" << "居中" << Verdict::Fail << "未找到段落“不存在的段落”";
     QTest::newRow("table inserted") << "word-table.docx" << "word.table" << "1" << "3行3列" << Verdict::Pass << "3行×3列";
@@ -265,12 +266,12 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("table left as it was") << "word-table-left.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "左对齐";
     QTest::newRow("table asked left") << "word-table-left.docx" << "word.table.align" << "" << "左对齐" << Verdict::Pass << "左对齐";
     QTest::newRow("no table to align") << "word-right.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "无表格";
-    QTest::newRow("cell shaded") << "word-table.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 FFC000";
-    QTest::newRow("cell shading colour, cell by name") << "word-table.docx" << "word.table.shading" << "B2" << "#ffc000" << Verdict::Pass << "底纹 FFC000";
-    QTest::newRow("cell shaded another colour") << "word-table.docx" << "word.table.shading" << "1!2,2" << "FF0000" << Verdict::Fail << "底纹 FFC000";
+    QTest::newRow("cell shaded") << "word-table.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 橙色";
+    QTest::newRow("cell shading colour, cell by name") << "word-table.docx" << "word.table.shading" << "B2" << "#ffc000" << Verdict::Pass << "底纹 橙色";
+    QTest::newRow("cell shaded another colour") << "word-table.docx" << "word.table.shading" << "1!2,2" << "FF0000" << Verdict::Fail << "底纹 橙色";
     QTest::newRow("cell left unshaded") << "word-table-unshaded.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Fail << "无底纹";
     QTest::newRow("wrong cell shaded") << "word-table-wrongcell.docx" << "word.table.shading" << "1!2,2" << "FFC000" << Verdict::Fail << "无底纹";
-    QTest::newRow("the cell shaded by mistake") << "word-table-wrongcell.docx" << "word.table.shading" << "1!3,3" << "无" << Verdict::Fail << "底纹 FFC000";
+    QTest::newRow("the cell shaded by mistake") << "word-table-wrongcell.docx" << "word.table.shading" << "1!3,3" << "无" << Verdict::Fail << "底纹 橙色";
     QTest::newRow("cell outside the table") << "word-table.docx" << "word.table.shading" << "1!4,1" << "有" << Verdict::Fail << "无第4行第1列";
     QTest::newRow("cell target unreadable") << "word-table.docx" << "word.table.shading" << "第二行" << "有" << Verdict::Fail << "未找到单元格 第二行";
     QTest::newRow("no table to shade") << "word-right.docx" << "word.table.shading" << "1!1,1" << "有" << Verdict::Fail << "无表格";
@@ -301,6 +302,26 @@ void TestOfficeCheck::officeSuiteWork_data()
     QTest::newRow("wrong title font") << "ppt-font.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Fail << "宋体";
     QTest::newRow("slide count") << "ppt-right.pptx" << "ppt.count" << "" << "2" << Verdict::Pass << "2 张";
     QTest::newRow("no such slide") << "ppt-right.pptx" << "ppt.transition" << "3" << "推进" << Verdict::Fail << "无第3张幻灯片";
+    // Part of a paragraph formatted apart in LibreOffice: every run is judged.
+    QTest::newRow("title's middle characters 楷体") << "word-parts.docx" << "word.font.eastasia" << title << "黑体" << Verdict::Fail
+                                                << "第1段（“计算机发展简史”）：第2部分文字（“发展”）：楷体";
+    QTest::newRow("title's size in every run") << "word-parts.docx" << "word.font.size" << title << "二号" << Verdict::Pass << "二号";
+    QTest::newRow("body's last characters 五号") << "word-parts.docx" << "word.font.size" << "1946年" << "小四" << Verdict::Fail
+                                              << "第2段（“1946年，世界…”）：第2部分文字（“学诞生。”）：五号";
+    QTest::newRow("slide title's last characters 36 pt") << "ppt-parts.pptx" << "ppt.title.size" << "1" << "40" << Verdict::Fail
+                                                      << "第2部分文字（“基础”）：36磅";
+    QTest::newRow("slide title's font in every run") << "ppt-parts.pptx" << "ppt.title.font" << "1" << "黑体" << Verdict::Pass << "黑体";
+    QTest::newRow("absolute references") << "excel-formulas.xlsx" << "excel.formula" << "B6" << "SUM($B$2:$B$5)" << Verdict::Pass << "=SUM($B$2:$B$5)";
+    QTest::newRow("absolute references missing") << "excel-right.xlsx" << "excel.formula" << "B6" << "SUM($B$2:$B$5)" << Verdict::Fail << "=SUM(B2:B5)";
+    QTest::newRow("share without a function") << "excel-formulas.xlsx" << "excel.formula" << "C2" << "B2/$B$6" << Verdict::Pass << "=B2/$B$6";
+    QTest::newRow("product without a function") << "excel-formulas.xlsx" << "excel.formula" << "D2" << "=B2*2" << Verdict::Pass << "=B2*2";
+    // A centred heading style based on an indented body style, its indent
+    // taken away with w:hanging="0" as LibreOffice writes it.
+    QTest::newRow("heading style without the inherited indent") << "word-styles.docx" << "word.indent.firstline" << title << "0字符" << Verdict::Pass << "0 字符";
+    QTest::newRow("heading style asked for an indent") << "word-styles.docx" << "word.indent.firstline" << title << "2字符" << Verdict::Fail
+                                                       << "第1段（“计算机发展简史”）：0 字符";
+    QTest::newRow("heading style centred") << "word-styles.docx" << "word.align" << title << "居中" << Verdict::Pass << "居中";
+    QTest::newRow("body style's indent") << "word-styles.docx" << "word.indent.firstline" << body << "2字符" << Verdict::Pass << "2 字符";
     QTest::newRow("Word kind on a workbook") << "excel-right.xlsx" << "word.align" << "x" << "居中" << Verdict::Cannot << "文件类型不符";
 }
 
@@ -349,14 +370,14 @@ void TestOfficeCheck::microsoftDialect_data()
     QTest::newRow("no header") << "styled.docx" << "word.header" << "" << "计算机" << Verdict::Fail << "无";
     QTest::newRow("table centred by its style's basedOn") << "styled.docx" << "word.table.align" << "1" << "居中对齐" << Verdict::Pass << "居中";
     QTest::newRow("table under the default table style") << "styled.docx" << "word.table.align" << "2" << "居中" << Verdict::Fail << "左对齐";
-    QTest::newRow("merged header shaded by the style") << "styled.docx" << "word.table.shading" << "1!1,3" << "4472C4" << Verdict::Pass << "底纹 4472C4";
-    QTest::newRow("cell shaded directly") << "styled.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 FFFF00";
-    QTest::newRow("first band from the style") << "styled.docx" << "word.table.shading" << "1!2,3" << "D9E2F3" << Verdict::Pass << "底纹 D9E2F3";
+    QTest::newRow("merged header shaded by the style") << "styled.docx" << "word.table.shading" << "1!1,3" << "4472C4" << Verdict::Pass << "底纹 蓝色（4472C4）";
+    QTest::newRow("cell shaded directly") << "styled.docx" << "word.table.shading" << "1!2,2" << "有" << Verdict::Pass << "底纹 黄色";
+    QTest::newRow("first band from the style") << "styled.docx" << "word.table.shading" << "1!2,3" << "D9E2F3" << Verdict::Pass << "底纹 浅蓝色（D9E2F3）";
     QTest::newRow("second band has none") << "styled.docx" << "word.table.shading" << "1!3,2" << "有" << Verdict::Fail << "无底纹";
     QTest::newRow("auto fill is none") << "styled.docx" << "word.table.shading" << "1!3,3" << "无" << Verdict::Pass << "无底纹";
-    QTest::newRow("cell merged down") << "styled.docx" << "word.table.shading" << "1!A3" << "C00000" << Verdict::Pass << "底纹 C00000";
-    QTest::newRow("table shading behind the cell") << "styled.docx" << "word.table.shading" << "2!1,1" << "EEEEEE" << Verdict::Pass << "底纹 EEEEEE";
-    QTest::newRow("row shading behind the cell") << "styled.docx" << "word.table.shading" << "2!2,1" << "EEEEEE" << Verdict::Fail << "底纹 DDDDDD";
+    QTest::newRow("cell merged down") << "styled.docx" << "word.table.shading" << "1!A3" << "C00000" << Verdict::Pass << "底纹 深红";
+    QTest::newRow("table shading behind the cell") << "styled.docx" << "word.table.shading" << "2!1,1" << "EEEEEE" << Verdict::Pass << "底纹 浅灰色（EEEEEE）";
+    QTest::newRow("row shading behind the cell") << "styled.docx" << "word.table.shading" << "2!2,1" << "EEEEEE" << Verdict::Fail << "底纹 浅灰色（DDDDDD）";
     QTest::newRow("no third table") << "styled.docx" << "word.table.shading" << "3!1,1" << "有" << Verdict::Fail << "无表格";
     QTest::newRow("shared formula, master") << "shared.xlsx" << "excel.formula" << "D2" << "SUM(B2:C2)" << Verdict::Pass << "=SUM(B2:C2)";
     QTest::newRow("shared formula, moved two rows") << "shared.xlsx" << "excel.formula" << "D4" << "SUM(B4:C4)" << Verdict::Pass << "=SUM(B4:C4)";
@@ -365,7 +386,7 @@ void TestOfficeCheck::microsoftDialect_data()
     QTest::newRow("cached value with tolerance") << "shared.xlsx" << "excel.value" << "D3" << "145.2±0.5" << Verdict::Pass << "145";
     QTest::newRow("cached value off") << "shared.xlsx" << "excel.value" << "D3" << "146" << Verdict::Fail << "145";
     QTest::newRow("style font through cellXfs") << "shared.xlsx" << "excel.font.name" << "D2" << "黑体" << Verdict::Pass << "黑体";
-    QTest::newRow("style fill") << "shared.xlsx" << "excel.fill" << "D2" << "FFFF00" << Verdict::Pass << "填充 FFFF00";
+    QTest::newRow("style fill") << "shared.xlsx" << "excel.fill" << "D2" << "FFFF00" << Verdict::Pass << "填充 黄色";
     QTest::newRow("style alignment") << "shared.xlsx" << "excel.align" << "D3" << "居中" << Verdict::Pass << "居中";
     QTest::newRow("custom number format") << "shared.xlsx" << "excel.numfmt" << "D4" << "0.0_ " << Verdict::Pass << "0.0_ ";
     QTest::newRow("auto-filter") << "shared.xlsx" << "excel.autofilter" << "成绩" << "有" << Verdict::Pass << "自动筛选 A1:D4";
@@ -409,8 +430,8 @@ void TestOfficeCheck::secondProducer_data()
     QTest::newRow("python-docx table") << "py-styles.docx" << "word.table" << "1" << "3行2列" << Verdict::Pass << "3行×2列";
     QTest::newRow("python-docx table not aligned") << "py-styles.docx" << "word.table.align" << "1" << "居中" << Verdict::Fail << "左对齐";
     QTest::newRow("python-docx table centred") << "py-styles.docx" << "word.table.align" << "2" << "居中" << Verdict::Pass << "居中";
-    QTest::newRow("python-docx header row shaded by the style") << "py-styles.docx" << "word.table.shading" << "2!1,2" << "4F81BD" << Verdict::Pass << "底纹 4F81BD";
-    QTest::newRow("python-docx cell shaded directly") << "py-styles.docx" << "word.table.shading" << "2!3,2" << "有" << Verdict::Pass << "底纹 FFC000";
+    QTest::newRow("python-docx header row shaded by the style") << "py-styles.docx" << "word.table.shading" << "2!1,2" << "4F81BD" << Verdict::Pass << "底纹 蓝色（4F81BD）";
+    QTest::newRow("python-docx cell shaded directly") << "py-styles.docx" << "word.table.shading" << "2!3,2" << "有" << Verdict::Pass << "底纹 橙色";
     QTest::newRow("python-docx header") << "py-styles.docx" << "word.header" << "" << "课程报告" << Verdict::Pass << "课程报告";
     QTest::newRow("openpyxl formula") << "py-book.xlsx" << "excel.formula" << "D2" << "SUM(B2:C2)" << Verdict::Pass << "=SUM(B2:C2)";
     QTest::newRow("openpyxl merged") << "py-book.xlsx" << "excel.merged" << "A6:D6" << "" << Verdict::Pass << "合并 A6:D6";
@@ -447,6 +468,13 @@ void TestOfficeCheck::unreadableFiles_data()
     QTest::newRow("encrypted Office file") << "作业.docx" << "cfb";
     QTest::newRow("not a zip") << "作业.xlsx" << "text";
     QTest::newRow("lock file") << ".~lock.作业.docx#" << "lock";
+    // Hostile files are refused at a bound, not read to the end.
+    QTest::newRow("50 000 attributes on one element") << "作业.docx" << "attributes";
+    QTest::newRow("nested past the bound") << "作业.docx" << "deep";
+    QTest::newRow("150 000 paragraphs") << "作业.docx" << "paragraphs";
+    QTest::newRow("600 000 elements in the styles") << "作业.docx" << "styles";
+    QTest::newRow("300 000 cells") << "作业.docx" << "cells";
+    QTest::newRow("9 million characters of text") << "作业.docx" << "text";
     QTest::newRow("Office lock file") << "~$作业.docx" << "lock";
 }
 
@@ -466,6 +494,44 @@ void TestOfficeCheck::unreadableFiles()
     } else if (how == QLatin1String("entity")) {
         auto parts = WordStyledParts();
         parts[3].second = R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;">]><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p></w:body></w:document>)";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("attributes") || how == QLatin1String("deep") || how == QLatin1String("paragraphs")
+               || how == QLatin1String("text")) {
+        QByteArray body;
+        if (how == QLatin1String("attributes")) {
+            QByteArray attrs;
+            for (int i = 0; i < 50000; ++i)
+                attrs += " a" + QByteArray::number(i) + "=\"1\"";
+            body = "<w:p" + attrs + "/>";
+        } else if (how == QLatin1String("deep")) {
+            body = QByteArray("<w:sdt>").repeated(300) + QByteArray("</w:sdt>").repeated(300);
+        } else if (how == QLatin1String("paragraphs")) {
+            body = QByteArray("<w:p/>").repeated(150000);
+        } else {
+            body = "<w:p><w:r><w:t>" + QByteArray("计").repeated(9000000) + "</w:t></w:r></w:p>";
+        }
+        auto parts = WordStyledParts();
+        parts[3].second = R"(<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>计算机发展简史</w:t></w:r></w:p>)"
+            + body + "</w:body></w:document>";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("styles")) {
+        // The document is fine; a part it only borrows formatting from is not.
+        auto parts = WordStyledParts();
+        parts[4].second = R"(<?xml version="1.0"?><w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+            + QByteArray("<w:latentStyles/>").repeated(600000) + "</w:styles>";
+        QVERIFY(MakeZip(path, parts));
+    } else if (how == QLatin1String("cells")) {
+        auto parts = ExcelSharedParts();
+        QByteArray rows;
+        for (int r = 1; r <= 30000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\">";
+            for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+                rows += QByteArray("<c r=\"") + col + n + "\"/>";
+            rows += "</row>";
+        }
+        parts[4].second = R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows
+            + "</sheetData></worksheet>";
         QVERIFY(MakeZip(path, parts));
     } else if (how == QLatin1String("encrypted")) {
         QVERIFY(MakeZip(path, WordStyledParts(), "secret"));
@@ -490,18 +556,46 @@ void TestOfficeCheck::unreadableFiles()
              QStringList{QStringLiteral("%1：文件无法读取，请先保存并关闭文档").arg(QFileInfo(path).fileName())});
 }
 
-void TestOfficeCheck::lockFileBesideDocumentIsIgnored()
+void TestOfficeCheck::lockFileBesideDocument_data()
 {
-    // A suite that died leaves its lock file; the saved document is checked.
-    QFile::copy(Doc(QStringLiteral("word-right.docx")), m_work.filePath(QStringLiteral("作业.docx")));
-    WriteBytes(m_work.filePath(QStringLiteral(".~lock.作业.docx#")), ",someone,host,01.01.2026 10:00,file:///x;");
-    WriteBytes(m_work.filePath(QStringLiteral("~$作业.docx")), "owner");
-    const CheckReport report = CheckFolder({Point(QStringLiteral("office/作业.docx"), QStringLiteral("word.align"),
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("LibreOffice or WPS") << ".~lock.计算机发展简史.docx#" << true;
+    QTest::newRow("Microsoft Office") << "~$计算机发展简史.docx" << true;
+    QTest::newRow("Word, a long name shortened") << "~$机发展简史.docx" << true;
+    QTest::newRow("another document's lock") << "~$销售统计.xlsx" << false;
+}
+
+void TestOfficeCheck::lockFileBesideDocument()
+{
+    // The saved document is checked; a lock file beside it says the candidate
+    // may not have saved the last change, on one line above the rows.
+    QFETCH(QString, lock);
+    QFETCH(bool, open);
+    const QString name = QStringLiteral("计算机发展简史.docx");
+    QFile::copy(Doc(QStringLiteral("word-right.docx")), m_work.filePath(name));
+    if (!lock.isEmpty())
+        WriteBytes(m_work.filePath(lock), ",someone,host,01.01.2026 10:00,file:///x;");
+    const CheckReport report = CheckFolder({Point(QStringLiteral("office/word01/") + name, QStringLiteral("word.align"),
                                                   QStringLiteral("计算机发展简史"), QStringLiteral("居中"), 5)},
                                            m_work.path(), 5);
-    QVERIFY(report.messages.isEmpty());
+    QCOMPARE(report.messages, open ? QStringList{QStringLiteral("计算机发展简史.docx 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。")}
+                                   : QStringList{});
+    QCOMPARE(OpenInOfficeSuite(m_work.filePath(name)), open);
     QCOMPARE(report.results.first().verdict, Verdict::Pass);
     QCOMPARE(report.got, 5.0);
+    QCOMPARE(PointsText(report.results.first()), QStringLiteral("5/5分"));
+    // Left as the material was while still open: the open line comes first,
+    // as the likely reason.
+    bool answered = true;
+    const CheckReport untouched = CheckAnswer({Point(QStringLiteral("office/word01/") + name, QStringLiteral("word.align"),
+                                                     QStringLiteral("计算机发展简史"), QStringLiteral("居中"), 5)},
+                                              {QStringLiteral("office/word01/") + name}, m_work.path(), m_work.path(), 5, &answered);
+    QVERIFY(!answered);
+    const QStringList expectedLines = open ? QStringList{report.messages.first(), UntouchedMessage()} : QStringList{UntouchedMessage()};
+    QCOMPARE(untouched.messages, expectedLines);
+    QCOMPARE(PointsText(untouched.results.first()), QStringLiteral("0/5分"));
 }
 
 void TestOfficeCheck::pointsScaledToScore()
@@ -548,6 +642,10 @@ void TestOfficeCheck::referenceComparison_data()
     QTest::newRow("typed value") << "excel-right.xlsx" << "excel-typed.xlsx" << QStringList{"销售统计!B6：公式 无，参考答案 =SUM(B2:B5)"};
     QTest::newRow("chart type") << "excel-right.xlsx" << "excel-line.xlsx" << QStringList{"工作表“销售统计”：图表类型 折线图，参考答案 柱形图"};
     QTest::newRow("transition") << "ppt-right.pptx" << "ppt-notransition.pptx" << QStringList{"第2张幻灯片：切换效果 无，参考答案 推进"};
+    QTest::newRow("characters formatted apart") << "word-right.docx" << "word-parts.docx"
+                                                << QStringList{"第1段“发展”：中文字体 楷体，参考答案 黑体", "第2段“学诞生。”：字号 五号，参考答案 小四"};
+    QTest::newRow("title in two sizes") << "ppt-right.pptx" << "ppt-parts.pptx"
+                                        << QStringList{"第1张幻灯片：标题字号 40磅/36磅，参考答案 40磅"};
     QTest::newRow("different kinds") << "ppt-right.pptx" << "word-right.docx" << QStringList{"word-right.docx：文件类型与参考答案不同"};
 }
 

@@ -1,6 +1,7 @@
-// The readers of the Excel kinds and the comparison of two workbooks.
+// The readers of the Excel kinds: each finds its cell, sheet or chart and
+// says what it shows in a candidate's words.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -42,12 +43,6 @@ QString AlignText(const QString& h)
     return QStringLiteral("常规");
 }
 
-QString ShownNumber(const XlCell& c)
-{
-    bool ok = false;
-    const double v = c.value.toDouble(&ok);
-    return ok && c.isNumber ? Units::Num(v, 4) : c.value;
-}
 
 // "Sheet1!$A$2:$A$5" -> bounding box in (r1, c1, r2, c2).
 bool RefBox(const QString& ref, int box[4])
@@ -121,7 +116,7 @@ const XlChart* ChartAt(const ExcelDoc& doc, const QString& target)
 
 } // namespace
 
-Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString e = expected.trimmed();
     const std::optional<At> at = Cell(X(d), target);
@@ -140,10 +135,17 @@ Outcome ExcelValue(const OfficeDoc& d, const QString& target, const QString& exp
     return Judge(got.trimmed() == e, e, got.isEmpty() ? QStringLiteral("空") : got);
 }
 
-Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = NormalFormula(expected);
-    const QString wantText = QLatin1Char('=') + want;
+    // A bare name that is no cell asks only that the formula uses that
+    // function; anything else is an expression compared whole, with its "$"
+    // references as written when the teacher wrote any.
+    static const QRegularExpression bareName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    const bool keepDollar = expected.contains(QLatin1Char('$'));
+    const QString want = NormalFormula(expected, keepDollar);
+    int r = 0, c = 0;
+    const bool functionOnly = bareName.match(want).hasMatch() && !ParseCellRef(want, &r, &c);
+    const QString wantText = functionOnly ? QStringLiteral("使用 %1 函数").arg(want) : QLatin1Char('=') + want;
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
         return NoCell(wantText, target);
@@ -153,24 +155,199 @@ Outcome ExcelFormula(const OfficeDoc& d, const QString& target, const QString& e
         const QString value = at->cell ? ShownNumber(*at->cell).trimmed() : QString();
         return Judge(false, wantText, value.isEmpty() ? QStringLiteral("无公式") : QStringLiteral("无公式，值为 %1").arg(value));
     }
-    const QString got = NormalFormula(formula);
-    // A bare function name asks only that the formula uses it.
-    const bool pass = want.contains(QLatin1Char('(')) ? got == want : got.contains(want + QLatin1Char('('));
-    return Judge(pass, want.contains(QLatin1Char('(')) ? wantText : QStringLiteral("使用 %1 函数").arg(want),
-                 QLatin1Char('=') + formula.trimmed());
+    const QString got = NormalFormula(formula, keepDollar);
+    static const QRegularExpression call(QStringLiteral("(?<![A-Z0-9_.])([A-Z_][A-Z0-9_.]*)\\("));
+    bool pass = got == want;
+    if (functionOnly) {
+        pass = false;
+        auto it = call.globalMatch(got);
+        while (it.hasNext())
+            pass = pass || it.next().captured(1) == want;
+    }
+    return Judge(pass, wantText, QLatin1Char('=') + formula.trimmed());
 }
 
-Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
+namespace {
+
+// What a number format shows, as far as a candidate sees it: decimals, the
+// thousands separator, percent, scientific, the symbols around the number and
+// how a negative number looks. Padding ("_ "), fills and a second section that
+// only repeats the minus sign show nothing different.
+struct Shown {
+    enum class Kind { General, Number, Text, Date } kind = Kind::General;
+    int decimals = 0;
+    bool thousands = false, percent = false, scientific = false;
+    QString symbols;  // literal text of the positive section ("¥", "元")
+    QString negative; // "-", "()" and "red" as the negative section shows it
+    QString dateCode; // a date or time format, as written but for its quoting
+
+    bool operator==(const Shown& o) const
+    {
+        return kind == o.kind && decimals == o.decimals && thousands == o.thousands && percent == o.percent
+            && scientific == o.scientific && symbols == o.symbols && negative == o.negative && dateCode == o.dateCode;
+    }
+};
+
+QStringList Sections(const QString& code)
+{
+    QStringList out{QString()};
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < code.size()) {
+            out.last() += c;
+            out.last() += code.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            ++bracket;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = std::max(0, bracket - 1);
+        if (c == QLatin1Char(';') && !quoted && bracket == 0)
+            out << QString();
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+// One section: false when it holds what this reading does not know
+// (conditions, scaling commas, fractions).
+bool ReadSection(const QString& section, Shown* shown, QString* literal, bool* red)
+{
+    int placeholders = 0;
+    bool afterPoint = false, pendingComma = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'"') {
+            const qsizetype close = section.indexOf(QLatin1Char('"'), i + 1);
+            *literal += section.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            i = close < 0 ? section.size() : close;
+        } else if (u == u'\\' && i + 1 < section.size()) {
+            *literal += section.at(++i);
+        } else if (u == u'_' || u == u'*') {
+            ++i; // padding as wide as the next character, or a fill
+        } else if (u == u'[') {
+            const qsizetype close = section.indexOf(QLatin1Char(']'), i);
+            const QString inside = section.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            i = close < 0 ? section.size() : close;
+            if (inside.startsWith(QLatin1Char('$')))
+                *literal += inside.mid(1).section(QLatin1Char('-'), 0, 0);
+            else if (inside.compare(QLatin1String("Red"), Qt::CaseInsensitive) == 0 || inside == QStringLiteral("红色"))
+                *red = true;
+            else if (inside.startsWith(QLatin1Char('<')) || inside.startsWith(QLatin1Char('>')) || inside.startsWith(QLatin1Char('=')))
+                return false;
+        } else if (u == u'0' || u == u'#' || u == u'?') {
+            if (pendingComma)
+                shown->thousands = true;
+            pendingComma = false;
+            ++placeholders;
+            if (afterPoint)
+                ++shown->decimals;
+            if (shown->kind == Shown::Kind::General)
+                shown->kind = Shown::Kind::Number;
+        } else if (u == u'.' && placeholders > 0 && !afterPoint) {
+            afterPoint = true;
+        } else if (u == u',' && placeholders > 0) {
+            pendingComma = true;
+        } else if (u == u'%') {
+            shown->percent = true;
+        } else if ((u == u'E' || u == u'e') && i + 1 < section.size()
+                   && (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
+            shown->scientific = true;
+            ++i;
+        } else if (u == u'@') {
+            shown->kind = Shown::Kind::Text;
+        } else if (u == u'/') {
+            return false;
+        } else if (QStringLiteral("yYmMdDhHsS").contains(c)) {
+            shown->kind = Shown::Kind::Date;
+        } else if (section.mid(i).startsWith(QLatin1String("General"), Qt::CaseInsensitive)) {
+            i += 6;
+        } else if (!c.isSpace()) {
+            *literal += c;
+        }
+    }
+    // A comma after the last digit divides by a thousand: not read here.
+    return !pendingComma;
+}
+
+std::optional<Shown> Interpret(const QString& code)
+{
+    Shown shown;
+    const QStringList sections = Sections(code);
+    QString literal;
+    bool red = false;
+    if (!ReadSection(sections.first(), &shown, &literal, &red))
+        return std::nullopt;
+    if (shown.kind == Shown::Kind::Date) {
+        QString plain;
+        for (const QChar c : sections.first()) {
+            if (c != QLatin1Char('"') && c != QLatin1Char('\\'))
+                plain += c.toLower();
+        }
+        shown.dateCode = plain.remove(QRegularExpression(QStringLiteral("\\[\\$-[0-9a-f]+\\]")));
+        return shown;
+    }
+    shown.symbols = literal;
+    shown.negative = QStringLiteral("-");
+    if (red)
+        shown.negative += QStringLiteral("red");
+    if (sections.size() > 1 && !sections.at(1).trimmed().isEmpty()) {
+        Shown neg;
+        QString negLiteral;
+        bool negRed = false;
+        if (!ReadSection(sections.at(1), &neg, &negLiteral, &negRed))
+            return std::nullopt;
+        shown.negative = negLiteral.contains(QLatin1Char('(')) ? QStringLiteral("()")
+            : negLiteral.contains(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("no sign");
+        if (negRed)
+            shown.negative += QStringLiteral("red");
+    }
+    return shown;
+}
+
+} // namespace
+
+static Outcome ExcelNumFmt(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
         return NoCell(expected.trimmed(), target);
     const QString code = X(d).NumFmtCode(X(d).Xf(at->cell ? at->cell->style : 0).numFmt);
+    const std::optional<Shown> got = Interpret(code);
+    // "2位小数", "百分比", "千位分隔": only what the words name is asked.
+    static const QRegularExpression words(QStringLiteral("(\\d+)\\s*位小数|百分比|千位分隔"));
+    if (words.match(expected).hasMatch()) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*位小数")).match(expected);
+        bool pass = got.has_value() && got->kind == Shown::Kind::Number;
+        if (pass && m.hasMatch())
+            pass = got->decimals == m.captured(1).toInt();
+        if (pass && expected.contains(QStringLiteral("百分比")))
+            pass = got->percent;
+        if (pass && expected.contains(QStringLiteral("千位分隔")))
+            pass = got->thousands;
+        QString shown = code;
+        if (got && got->kind == Shown::Kind::Number)
+            shown += QStringLiteral("（%1 位小数%2%3）").arg(got->decimals)
+                         .arg(got->percent ? QStringLiteral("，百分比") : QString(), got->thousands ? QStringLiteral("，千位分隔") : QString());
+        return Judge(pass, expected.trimmed(), shown);
+    }
+    // The names the suites' menus give the general format.
+    static const QStringList general{QStringLiteral("常规"), QStringLiteral("G/通用格式"), QStringLiteral("通用"), QStringLiteral("通用格式")};
+    const std::optional<Shown> want = Interpret(general.contains(expected.trimmed()) ? QStringLiteral("General") : expected);
+    if (want && got)
+        return Judge(*want == *got, expected.trimmed(), code);
+    // A code this reading cannot interpret is compared as written.
     auto norm = [](QString c) { return c.remove(QLatin1Char('\\')).remove(QLatin1Char('"')).remove(QStringLiteral(";@")).trimmed().toLower(); };
     return Judge(norm(code) == norm(expected), expected.trimmed(), code);
 }
 
-Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<At> at = Cell(X(d), target);
     if (!at)
@@ -179,7 +356,7 @@ Outcome ExcelFontName(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
 }
 
-Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::ParseFontSize(expected);
     if (!want)
@@ -191,7 +368,7 @@ Outcome ExcelFontSize(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(std::abs(got - *want) < 0.01, Units::FontSizeText(*want), Units::FontSizeText(got));
 }
 
-Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<bool> want = ParseYesNo(expected);
     if (!want)
@@ -204,7 +381,7 @@ Outcome ExcelFontBold(const OfficeDoc& d, const QString& target, const QString& 
     return Judge(got == *want, wantText, got ? QStringLiteral("加粗") : QStringLiteral("不加粗"));
 }
 
-Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("填充"));
     const std::optional<At> at = Cell(X(d), target);
@@ -214,7 +391,7 @@ Outcome ExcelFill(const OfficeDoc& d, const QString& target, const QString& expe
     return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
-Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     const std::optional<At> at = Cell(X(d), target);
@@ -224,7 +401,7 @@ Outcome ExcelAlign(const OfficeDoc& d, const QString& target, const QString& exp
     return Judge(got == want, want, got);
 }
 
-Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
     if (!want)
@@ -237,7 +414,7 @@ Outcome ExcelBorder(const OfficeDoc& d, const QString& target, const QString& ex
                  got ? QStringLiteral("有边框") : QStringLiteral("无边框"));
 }
 
-Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
+static Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const QString range = target.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
@@ -248,7 +425,7 @@ Outcome ExcelMerged(const OfficeDoc& d, const QString& target, const QString&)
                  s->merged.isEmpty() ? QStringLiteral("无合并单元格") : QStringLiteral("合并 %1").arg(s->merged.join(QLatin1Char(','))));
 }
 
-Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::LeadingNumber(expected);
     if (!want)
@@ -261,10 +438,10 @@ Outcome ExcelRowHeight(const OfficeDoc& d, const QString& target, const QString&
     if (!s->rowHeights.contains(row))
         return Judge(false, wantText, QStringLiteral("默认行高"));
     const double got = s->rowHeights.value(row);
-    return Judge(std::abs(got - *want) <= 0.5, wantText, QStringLiteral("%1 磅").arg(Units::Num(got, 1)));
+    return Judge(std::abs(got - *want) <= 0.5, wantText, Units::Amount(got, QStringLiteral("磅"), 1));
 }
 
-Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<double> want = Units::LeadingNumber(expected);
     if (!want)
@@ -278,13 +455,13 @@ Outcome ExcelColWidth(const OfficeDoc& d, const QString& target, const QString& 
     for (const auto& [span, width] : s->colWidths) {
         if (col >= span.first && col <= span.second) {
             // The file stores the width with the cell padding added.
-            return Judge(std::abs(width - *want) <= 0.8, wantText, QStringLiteral("%1 字符").arg(Units::Num(width, 1)));
+            return Judge(std::abs(width - *want) <= 0.8, wantText, Units::Amount(width, QStringLiteral("字符"), 1));
         }
     }
     return Judge(false, wantText, QStringLiteral("默认列宽"));
 }
 
-Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     static const QRegularExpression sortRule(QStringLiteral("^\\s*([A-Za-z]{1,3})\\s*列?\\s*(升序|降序)\\s*$"));
     const QRegularExpressionMatch m = sortRule.match(expected);
@@ -309,7 +486,7 @@ Outcome ExcelSorted(const OfficeDoc& d, const QString& target, const QString& ex
     return Judge(true, wantText, wantText);
 }
 
-Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
@@ -320,7 +497,7 @@ Outcome ExcelAutoFilter(const OfficeDoc& d, const QString& target, const QString
                  got ? QStringLiteral("自动筛选 %1").arg(s->autoFilter) : QStringLiteral("无自动筛选"));
 }
 
-Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const int index = target.trimmed().isEmpty() ? 1 : target.toInt();
     const auto& sheets = X(d).Sheets();
@@ -329,7 +506,7 @@ Outcome ExcelSheetName(const OfficeDoc& d, const QString& target, const QString&
     return Judge(got == expected.trimmed(), expected.trimmed(), got);
 }
 
-Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString&)
+static Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString&)
 {
     const XlSheet* s = X(d).SheetByTarget(target);
     const QString range = target.contains(QLatin1Char('!')) || target.contains(QLatin1Char(':'))
@@ -343,7 +520,7 @@ Outcome ExcelCondFormat(const OfficeDoc& d, const QString& target, const QString
                  s && !s->condRanges.isEmpty() ? QStringLiteral("条件格式 %1").arg(s->condRanges.join(QLatin1Char(','))) : QStringLiteral("无条件格式"));
 }
 
-Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.trimmed().remove(QStringLiteral("簇状"));
@@ -352,7 +529,7 @@ Outcome ExcelChartType(const OfficeDoc& d, const QString& target, const QString&
     return Judge(c->type == want, want, c->type.isEmpty() ? QStringLiteral("未知类型") : c->type);
 }
 
-Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     if (!c)
@@ -360,7 +537,7 @@ Outcome ExcelChartTitle(const OfficeDoc& d, const QString& target, const QString
     return Judge(c->title.trimmed() == expected.trimmed(), expected.trimmed(), c->title.isEmpty() ? QStringLiteral("无标题") : c->title);
 }
 
-Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const XlChart* c = ChartAt(X(d), target);
     const QString want = expected.section(QLatin1Char('!'), -1).remove(QLatin1Char('$')).toUpper().trimmed();
@@ -370,64 +547,31 @@ Outcome ExcelChartRange(const OfficeDoc& d, const QString& target, const QString
     return Judge(got == want, want, got.isEmpty() ? QStringLiteral("无数据区域") : got);
 }
 
-QStringList CompareExcel(const ExcelDoc& ref, const ExcelDoc& cand)
+// This format's part of the kind table: each kind's reader and how a candidate calls it.
+const std::vector<Kind>& ExcelKinds()
 {
-    QStringList out;
-    for (const XlSheet& rs : ref.Sheets()) {
-        const XlSheet* cs = nullptr;
-        for (const XlSheet& s : cand.Sheets()) {
-            if (s.name == rs.name)
-                cs = &s;
-        }
-        if (!cs) {
-            out << QStringLiteral("工作表“%1”：未找到").arg(rs.name);
-            continue;
-        }
-        QMap<QPair<int, int>, bool> keys;
-        for (auto it = rs.cells.cbegin(); it != rs.cells.cend(); ++it)
-            keys.insert(it.key(), true);
-        for (auto it = cs->cells.cbegin(); it != cs->cells.cend(); ++it)
-            keys.insert(it.key(), true);
-        int reported = 0;
-        for (auto it = keys.cbegin(); it != keys.cend() && reported < 200; ++it) {
-            const XlCell a = rs.cells.value(it.key()), b = cs->cells.value(it.key());
-            const QString where = QStringLiteral("%1!%2：").arg(rs.name, CellRef(it.key().first, it.key().second));
-            const QString fa = rs.Formula(it.key().first, it.key().second), fb = cs->Formula(it.key().first, it.key().second);
-            if (NormalFormula(fa) != NormalFormula(fb)) {
-                out << where + QStringLiteral("公式 %1，参考答案 %2")
-                                   .arg(fb.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fb,
-                                        fa.isEmpty() ? QStringLiteral("无") : QLatin1Char('=') + fa);
-                ++reported;
-                continue;
-            }
-            bool na = false, nb = false;
-            const double va = a.value.toDouble(&na), vb = b.value.toDouble(&nb);
-            const bool same = na && nb ? std::abs(va - vb) <= 1e-6 * std::max(1.0, std::abs(va)) : a.value == b.value;
-            if (!same) {
-                out << where + QStringLiteral("值 %1，参考答案 %2")
-                                   .arg(b.value.isEmpty() ? QStringLiteral("空") : ShownNumber(b),
-                                        a.value.isEmpty() ? QStringLiteral("空") : ShownNumber(a));
-                ++reported;
-            }
-        }
-        if (rs.charts.size() != cs->charts.size()) {
-            out << QStringLiteral("工作表“%1”：图表 %2 个，参考答案 %3 个").arg(rs.name).arg(cs->charts.size()).arg(rs.charts.size());
-        } else {
-            for (std::size_t i = 0; i < rs.charts.size(); ++i) {
-                if (rs.charts[i].type != cs->charts[i].type)
-                    out << QStringLiteral("工作表“%1”：图表类型 %2，参考答案 %3").arg(rs.name, cs->charts[i].type, rs.charts[i].type);
-                if (rs.charts[i].title.trimmed() != cs->charts[i].title.trimmed())
-                    out << QStringLiteral("工作表“%1”：图表标题 %2，参考答案 %3")
-                               .arg(rs.name, cs->charts[i].title.isEmpty() ? QStringLiteral("无") : cs->charts[i].title,
-                                    rs.charts[i].title.isEmpty() ? QStringLiteral("无") : rs.charts[i].title);
-            }
-        }
-        if (rs.merged != cs->merged)
-            out << QStringLiteral("工作表“%1”：合并单元格 %2，参考答案 %3")
-                       .arg(rs.name, cs->merged.isEmpty() ? QStringLiteral("无") : cs->merged.join(QLatin1Char(',')),
-                            rs.merged.isEmpty() ? QStringLiteral("无") : rs.merged.join(QLatin1Char(',')));
-    }
-    return out;
+    static const std::vector<Kind> kinds{
+        {u"excel.value", OfficeDoc::Format::Excel, u"单元格值", ExcelValue},
+        {u"excel.formula", OfficeDoc::Format::Excel, u"公式", ExcelFormula},
+        {u"excel.numfmt", OfficeDoc::Format::Excel, u"数字格式", ExcelNumFmt},
+        {u"excel.font.name", OfficeDoc::Format::Excel, u"字体", ExcelFontName},
+        {u"excel.font.size", OfficeDoc::Format::Excel, u"字号", ExcelFontSize},
+        {u"excel.font.bold", OfficeDoc::Format::Excel, u"加粗", ExcelFontBold},
+        {u"excel.fill", OfficeDoc::Format::Excel, u"填充", ExcelFill},
+        {u"excel.align", OfficeDoc::Format::Excel, u"对齐方式", ExcelAlign},
+        {u"excel.border", OfficeDoc::Format::Excel, u"边框", ExcelBorder},
+        {u"excel.merged", OfficeDoc::Format::Excel, u"合并单元格", ExcelMerged},
+        {u"excel.rowheight", OfficeDoc::Format::Excel, u"行高", ExcelRowHeight},
+        {u"excel.colwidth", OfficeDoc::Format::Excel, u"列宽", ExcelColWidth},
+        {u"excel.sorted", OfficeDoc::Format::Excel, u"排序", ExcelSorted},
+        {u"excel.autofilter", OfficeDoc::Format::Excel, u"自动筛选", ExcelAutoFilter},
+        {u"excel.sheetname", OfficeDoc::Format::Excel, u"工作表名", ExcelSheetName},
+        {u"excel.condformat", OfficeDoc::Format::Excel, u"条件格式", ExcelCondFormat},
+        {u"excel.chart.type", OfficeDoc::Format::Excel, u"图表类型", ExcelChartType},
+        {u"excel.chart.title", OfficeDoc::Format::Excel, u"图表标题", ExcelChartTitle},
+        {u"excel.chart.range", OfficeDoc::Format::Excel, u"图表数据区域", ExcelChartRange},
+    };
+    return kinds;
 }
 
 } // namespace OfficeCheck

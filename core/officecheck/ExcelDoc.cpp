@@ -1,4 +1,4 @@
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -71,31 +71,26 @@ QString ShiftFormula(const QString& formula, int dRow, int dCol)
     return out;
 }
 
-QString NormalFormula(QString formula)
+QString NormalFormula(QString formula, bool keepDollar)
 {
     formula = formula.trimmed();
     if (formula.startsWith(QLatin1Char('=')))
         formula.remove(0, 1);
-    formula.remove(QLatin1Char('$'));
-    formula.remove(QLatin1Char(' '));
-    formula.remove(QStringLiteral("_xlfn."));
-    return formula.toUpper();
+    // Outside strings: no blanks, no "$" unless asked for, one letter case.
+    QString out;
+    bool inString = false;
+    for (const QChar c : std::as_const(formula)) {
+        if (c == QLatin1Char('"'))
+            inString = !inString;
+        if (!inString && (c.isSpace() || (!keepDollar && c == QLatin1Char('$'))))
+            continue;
+        out += inString ? c : c.toUpper();
+    }
+    out.remove(QStringLiteral("_XLFN."));
+    return out;
 }
 
 namespace {
-
-QString SharedText(const XNode* si)
-{
-    // Rich text runs count, phonetic guides do not.
-    QString text;
-    for (const XNode& k : si->kids) {
-        if (k.Is(Ns::S, u"t"))
-            text += k.text;
-        else if (k.Is(Ns::S, u"r"))
-            text += k.TextOf(Ns::S, u"t");
-    }
-    return text;
-}
 
 QString ColorOf(const XNode* color)
 {
@@ -174,13 +169,8 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
     QString ignored;
     for (auto it = rels.cbegin(); it != rels.cend(); ++it) {
         if (it.value().endsWith(QLatin1String("sharedStrings.xml"))) {
-            const XNode* sst = pkg.Xml(it.value(), error);
-            if (!sst)
+            if (!doc->LoadSharedStrings(it.value(), &shared, error))
                 return nullptr;
-            if (const XNode* top = sst->Child(Ns::S, u"sst")) {
-                for (const XNode* si : top->Children(Ns::S, u"si"))
-                    shared << SharedText(si);
-            }
         } else if (it.value().endsWith(QLatin1String("styles.xml"))) {
             const XNode* st = pkg.Xml(it.value(), &ignored);
             const XNode* ss = st ? st->Child(Ns::S, u"styleSheet") : nullptr;
@@ -250,89 +240,200 @@ std::unique_ptr<ExcelDoc> ExcelDoc::Load(std::unique_ptr<Package> package, QStri
     for (const XNode* s : sheets->Children(Ns::S, u"sheet")) {
         XlSheet sheet;
         sheet.name = s->Attr(u"name");
-        QString rid;
-        for (const XAttr& a : s->attrs) {
-            if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                rid = a.value;
-        }
-        const QString part = rels.value(rid);
+        const QString part = rels.value(RelId(s));
         if (part.isEmpty() || !doc->LoadSheet(part, &sheet, shared, error))
             return nullptr;
         doc->m_sheets.push_back(std::move(sheet));
     }
+    doc->ResolveChartTitles();
     return doc;
 }
 
 bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList& shared, QString* error)
 {
-    Package& pkg = *m_pkg;
-    const XNode* root = pkg.Xml(part, error);
-    const XNode* ws = root ? root->Child(Ns::S, u"worksheet") : nullptr;
-    if (!ws) {
-        // A chart sheet or a dialog sheet holds no cells.
-        return root != nullptr;
-    }
-    if (const XNode* data = ws->Child(Ns::S, u"sheetData")) {
-        int rowNumber = 0;
-        for (const XNode* row : data->Children(Ns::S, u"row")) {
-            rowNumber = row->HasAttr(u"r") ? row->Attr(u"r").toInt() : rowNumber + 1;
-            if (row->Attr(u"customHeight") == QLatin1String("1") || row->Attr(u"customHeight") == QLatin1String("true"))
-                sheet->rowHeights.insert(rowNumber, row->Attr(u"ht").toDouble());
-            int colNumber = 0;
-            for (const XNode* c : row->Children(Ns::S, u"c")) {
-                int r = rowNumber, col = colNumber + 1;
-                if (c->HasAttr(u"r") && !ParseCellRef(c->Attr(u"r"), &r, &col))
-                    continue;
-                colNumber = col;
-                XlCell cell;
-                cell.style = c->Attr(u"s").toInt();
-                const QString type = c->Attr(u"t");
-                const XNode* v = c->Child(Ns::S, u"v");
+    // One streaming pass over the sheet into its facts: cells by reference,
+    // row heights, column widths, merged ranges, filter, conditional formats
+    // and the drawings its charts hang off (a chart sheet has only those).
+    int depth = 0;
+    QString section; // the sheet's child being read: "sheetData", "cols" ...
+    int rowNumber = 0, colNumber = 0;
+    bool inCell = false, inInline = false, inRun = false, hasFormula = false;
+    enum class Text { None, Value, Formula, Inline } text = Text::None;
+    int r = 0, col = 0, sharedIndex = -1;
+    XlCell cell;
+    QString type, value, formula, formulaType;
+    QStringList drawings;
+    QString lastUri;
+    Ns lastNs = Ns::Other;
+    auto inSheet = [&](const QXmlStreamReader& xml) {
+        if (xml.namespaceUri() != lastUri) {
+            lastUri = xml.namespaceUri().toString();
+            lastNs = NamespaceOf(lastUri);
+        }
+        return lastNs == Ns::S;
+    };
+    auto attr = [](const QXmlStreamReader& xml, QLatin1String name) { return xml.attributes().value(name); };
+    const Package::Visitor visit = [&](const QXmlStreamReader& xml, QString* e) {
+        if (xml.isStartElement()) {
+            ++depth;
+            if (!inSheet(xml))
+                return true;
+            const QStringView name = xml.name();
+            if (depth == 2) {
+                section = name.toString();
+                if (name == u"autoFilter") {
+                    sheet->autoFilter = attr(xml, QLatin1String("ref")).toString();
+                } else if (name == u"conditionalFormatting") {
+                    sheet->condRanges << attr(xml, QLatin1String("sqref")).toString();
+                } else if (name == u"drawing") {
+                    for (const QXmlStreamAttribute& a : xml.attributes()) {
+                        if (NamespaceOf(a.namespaceUri()) == Ns::R && a.name() == u"id")
+                            drawings << a.value().toString();
+                    }
+                }
+            } else if (depth == 3) {
+                if (section == u"sheetData" && name == u"row") {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    rowNumber = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : rowNumber + 1;
+                    const QStringView custom = a.value(QLatin1String("customHeight"));
+                    if (custom == u"1" || custom == u"true")
+                        sheet->rowHeights.insert(rowNumber, a.value(QLatin1String("ht")).toDouble());
+                    colNumber = 0;
+                } else if (section == u"cols" && name == u"col") {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    sheet->colWidths.push_back({{a.value(QLatin1String("min")).toInt(), a.value(QLatin1String("max")).toInt()},
+                                                a.value(QLatin1String("width")).toDouble()});
+                } else if (section == u"mergeCells" && name == u"mergeCell") {
+                    sheet->merged << attr(xml, QLatin1String("ref")).toString().toUpper();
+                }
+            } else if (depth == 4 && section == u"sheetData" && name == u"c") {
+                const QXmlStreamAttributes a = xml.attributes();
+                r = rowNumber;
+                col = colNumber + 1;
+                inCell = !a.hasAttribute(QLatin1String("r")) || ParseCellRef(a.value(QLatin1String("r")), &r, &col);
+                if (inCell)
+                    colNumber = col;
+                cell = XlCell{};
+                cell.style = a.value(QLatin1String("s")).toInt();
+                type = a.value(QLatin1String("t")).toString();
+                value.clear();
+                formula.clear();
+                formulaType.clear();
+                hasFormula = false;
+                sharedIndex = -1;
+            } else if (depth == 5 && inCell) {
+                if (name == u"v") {
+                    text = Text::Value;
+                } else if (name == u"f") {
+                    text = Text::Formula;
+                    hasFormula = true;
+                    formulaType = attr(xml, QLatin1String("t")).toString();
+                    sharedIndex = attr(xml, QLatin1String("si")).toInt();
+                } else if (name == u"is") {
+                    inInline = true;
+                }
+            } else if (depth == 6 && inInline) {
+                // Rich text runs count, phonetic guides do not.
+                if (name == u"t")
+                    text = Text::Inline;
+                else if (name == u"r")
+                    inRun = true;
+            } else if (depth == 7 && inRun && name == u"t") {
+                text = Text::Inline;
+            }
+            return true;
+        }
+        if (xml.isEndElement()) {
+            if (depth == 4 && inCell) {
+                inCell = false;
+                if (++m_cellCount > MaxCells) {
+                    *e = QStringLiteral("too many cells");
+                    return false;
+                }
                 if (type == QLatin1String("s")) {
-                    const int index = v ? v->text.toInt() : -1;
-                    cell.value = index >= 0 && index < shared.size() ? shared.at(index) : QString();
+                    bool ok = false;
+                    const int index = value.toInt(&ok);
+                    cell.value = ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
                 } else if (type == QLatin1String("inlineStr")) {
-                    if (const XNode* is = c->Child(Ns::S, u"is"))
-                        cell.value = SharedText(is);
+                    cell.value = value;
                 } else {
-                    cell.value = v ? v->text : QString();
+                    cell.value = value;
                     cell.isNumber = type.isEmpty() || type == QLatin1String("n");
                 }
-                if (const XNode* f = c->Child(Ns::S, u"f")) {
-                    if (f->Attr(u"t") == QLatin1String("shared")) {
-                        const int si = f->Attr(u"si").toInt();
-                        if (!f->text.isEmpty())
-                            sheet->shared.insert(si, {r, col, f->text});
+                if (hasFormula) {
+                    if (formulaType == QLatin1String("shared")) {
+                        if (!formula.isEmpty())
+                            sheet->shared.insert(sharedIndex, {r, col, formula});
                         else
-                            cell.sharedIndex = si;
+                            cell.sharedIndex = sharedIndex;
                     }
-                    cell.formula = f->text;
+                    cell.formula = formula;
                 }
                 sheet->cells.insert({r, col}, cell);
+            } else if (depth == 5) {
+                inInline = false;
+                text = Text::None;
+            } else if (depth == 6) {
+                inRun = false;
+                text = Text::None;
+            } else if (depth == 7) {
+                text = Text::None;
+            } else if (depth == 2) {
+                section.clear();
             }
+            --depth;
+            return true;
         }
+        switch (text) {
+        case Text::Value:
+        case Text::Inline:
+            value += xml.text();
+            break;
+        case Text::Formula:
+            formula += xml.text();
+            break;
+        case Text::None:
+            break;
+        }
+        return true;
+    };
+    if (!m_pkg->Stream(part, visit, error))
+        return false;
+    LoadCharts(part, drawings, sheet);
+    return true;
+}
+
+namespace {
+
+// The text a chart title shows: its rich text, or the cached text of the cell
+// it is linked to (the cell's own text comes later, when the cache is missing).
+QString TitleText(const XNode& title, QString* cellRef)
+{
+    const XNode* tx = title.Child(Ns::C, u"tx");
+    if (!tx)
+        return {};
+    if (const XNode* rich = tx->Child(Ns::C, u"rich"))
+        return rich->TextOf(Ns::A, u"t");
+    if (const XNode* ref = tx->Child(Ns::C, u"strRef")) {
+        if (const XNode* f = ref->Child(Ns::C, u"f"))
+            *cellRef = f->text.trimmed();
+        if (const XNode* cache = ref->Child(Ns::C, u"strCache"))
+            return cache->TextOf(Ns::C, u"v");
     }
-    if (const XNode* cols = ws->Child(Ns::S, u"cols")) {
-        for (const XNode* c : cols->Children(Ns::S, u"col"))
-            sheet->colWidths.push_back({{c->Attr(u"min").toInt(), c->Attr(u"max").toInt()}, c->Attr(u"width").toDouble()});
-    }
-    if (const XNode* merges = ws->Child(Ns::S, u"mergeCells")) {
-        for (const XNode* m : merges->Children(Ns::S, u"mergeCell"))
-            sheet->merged << m->Attr(u"ref").toUpper();
-    }
-    if (const XNode* af = ws->Child(Ns::S, u"autoFilter"))
-        sheet->autoFilter = af->Attr(u"ref");
-    for (const XNode* cf : ws->Children(Ns::S, u"conditionalFormatting"))
-        sheet->condRanges << cf->Attr(u"sqref");
-    // Charts hang off the sheet's drawing.
+    return {};
+}
+
+} // namespace
+
+void ExcelDoc::LoadCharts(const QString& part, const QStringList& drawingIds, XlSheet* sheet)
+{
+    // Charts hang off the sheet's drawing, on a worksheet as on a chart sheet.
+    if (drawingIds.isEmpty())
+        return;
+    Package& pkg = *m_pkg;
     const QHash<QString, QString> rels = pkg.Rels(part);
-    for (const XNode* dr : ws->Children(Ns::S, u"drawing")) {
-        QString rid;
-        for (const XAttr& a : dr->attrs) {
-            if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                rid = a.value;
-        }
-        const QString drawingPart = rels.value(rid);
+    for (const QString& id : drawingIds) {
+        const QString drawingPart = rels.value(id);
         QString ignored;
         const XNode* drawing = drawingPart.isEmpty() ? nullptr : pkg.Xml(drawingPart, &ignored);
         if (!drawing)
@@ -341,31 +442,99 @@ bool ExcelDoc::LoadSheet(const QString& part, XlSheet* sheet, const QStringList&
         std::vector<const XNode*> chartRefs;
         drawing->FindAll(Ns::C, u"chart", &chartRefs);
         for (const XNode* ref : chartRefs) {
-            QString crid;
-            for (const XAttr& a : ref->attrs) {
-                if (a.ns == Ns::R && a.name == QLatin1String("id"))
-                    crid = a.value;
-            }
-            const XNode* chartRoot = pkg.Xml(drawingRels.value(crid), &ignored);
+            const QString chartPart = drawingRels.value(RelId(ref));
+            const XNode* chartRoot = chartPart.isEmpty() ? nullptr : pkg.Xml(chartPart, &ignored);
             const XNode* space = chartRoot ? chartRoot->Child(Ns::C, u"chartSpace") : nullptr;
             const XNode* chart = space ? space->Child(Ns::C, u"chart") : nullptr;
             if (!chart)
                 continue;
             XlChart found;
             QString raw;
+            std::vector<const XNode*> series;
             if (const XNode* plot = chart->Child(Ns::C, u"plotArea")) {
                 found.type = ChartTypeName(*plot, &raw);
                 std::vector<const XNode*> fs;
                 plot->FindAll(Ns::C, u"f", &fs);
                 for (const XNode* f : fs)
                     found.refs << f->text;
+                plot->FindAll(Ns::C, u"ser", &series);
             }
-            if (const XNode* title = chart->Child(Ns::C, u"title"))
-                found.title = title->TextOf(Ns::A, u"t");
+            if (const XNode* title = chart->Child(Ns::C, u"title")) {
+                if (title->Child(Ns::C, u"tx")) {
+                    found.title = TitleText(*title, &found.titleRef);
+                } else if (series.size() == 1) {
+                    // A title without text shows the only series' name.
+                    if (const XNode* tx = series.front()->Child(Ns::C, u"tx")) {
+                        found.title = tx->TextOf(Ns::C, u"v");
+                        if (const XNode* f = tx->Find(Ns::C, u"f"); f && found.title.isEmpty())
+                            found.titleRef = f->text.trimmed();
+                    }
+                } else {
+                    found.title = QStringLiteral("图表标题");
+                }
+            }
             sheet->charts.push_back(found);
         }
     }
-    return true;
+}
+
+void ExcelDoc::ResolveChartTitles()
+{
+    for (XlSheet& sheet : m_sheets) {
+        for (XlChart& chart : sheet.charts) {
+            if (!chart.title.isEmpty() || chart.titleRef.isEmpty())
+                continue;
+            const XlSheet* at = nullptr;
+            int row = 0, col = 0;
+            QString ref = chart.titleRef;
+            if (!ref.contains(QLatin1Char('!')))
+                ref = sheet.name + QLatin1Char('!') + ref;
+            if (Locate(ref.remove(QLatin1Char('$')), &at, &row, &col)) {
+                const auto it = at->cells.constFind({row, col});
+                if (it != at->cells.constEnd())
+                    chart.title = it->value;
+            }
+        }
+    }
+}
+
+bool ExcelDoc::LoadSharedStrings(const QString& part, QStringList* shared, QString* error)
+{
+    // One streaming pass: each si's text, rich text runs counted, phonetic
+    // guides not.
+    int depth = 0;
+    bool inItem = false, inRun = false, collecting = false;
+    QString text;
+    const Package::Visitor visit = [&](const QXmlStreamReader& xml, QString*) {
+        if (xml.isStartElement()) {
+            ++depth;
+            const QStringView name = xml.name();
+            if (depth == 2 && name == u"si") {
+                inItem = true;
+                text.clear();
+            } else if (depth == 3 && inItem) {
+                collecting = name == u"t";
+                inRun = name == u"r";
+            } else if (depth == 4 && inRun && name == u"t") {
+                collecting = true;
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == 2 && inItem) {
+                *shared << text;
+                inItem = false;
+            } else if (depth == 3) {
+                collecting = false;
+                inRun = false;
+            } else if (depth == 4) {
+                collecting = false;
+            }
+            --depth;
+        } else if (collecting) {
+            text += xml.text();
+        }
+        return true;
+    };
+    return m_pkg->Stream(part, visit, error);
 }
 
 QString XlSheet::Formula(int row, int col) const
@@ -455,6 +624,13 @@ QString ExcelDoc::FillColor(int index) const
 bool ExcelDoc::HasBorder(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_borders.size()) && m_borders[static_cast<std::size_t>(index)];
+}
+
+QString ShownNumber(const XlCell& c)
+{
+    bool ok = false;
+    const double v = c.value.toDouble(&ok);
+    return ok && c.isNumber ? Units::Num(v, 4) : c.value;
 }
 
 } // namespace OfficeCheck

@@ -1,5 +1,8 @@
 #include "officecheck/OfficeCheck.h"
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
+#include "officecheck/SlideDoc.h"
+#include "officecheck/WordDoc.h"
+#include "officecheck/OfficeUnits.h"
 
 #include "RemoteFiles.h"
 
@@ -14,78 +17,21 @@ namespace OfficeCheck {
 
 using F = OfficeDoc::Format;
 
-// Every kind a check point can name: its reader and how a candidate calls it.
-static const Kind kindTable[] = {
-    {u"word.font.eastasia", F::Word, u"中文字体", WordFontEastAsia},
-    {u"word.font.latin", F::Word, u"西文字体", WordFontLatin},
-    {u"word.font.size", F::Word, u"字号", WordFontSize},
-    {u"word.font.bold", F::Word, u"加粗", WordBold},
-    {u"word.font.italic", F::Word, u"倾斜", WordItalic},
-    {u"word.font.underline", F::Word, u"下划线", WordUnderline},
-    {u"word.font.color", F::Word, u"字体颜色", WordColor},
-    {u"word.align", F::Word, u"对齐方式", WordAlign},
-    {u"word.indent.firstline", F::Word, u"首行缩进", WordIndentFirst},
-    {u"word.indent.left", F::Word, u"左缩进", WordIndentLeft},
-    {u"word.indent.right", F::Word, u"右缩进", WordIndentRight},
-    {u"word.linespacing", F::Word, u"行距", WordLineSpacing},
-    {u"word.space.before", F::Word, u"段前间距", WordSpaceBefore},
-    {u"word.space.after", F::Word, u"段后间距", WordSpaceAfter},
-    {u"word.shading", F::Word, u"段落底纹", WordShading},
-    {u"word.border", F::Word, u"段落边框", WordBorder},
-    {u"word.dropcap", F::Word, u"首字下沉", WordDropCap},
-    {u"word.page.size", F::Word, u"纸张大小", WordPageSize},
-    {u"word.page.orientation", F::Word, u"纸张方向", WordOrientation},
-    {u"word.margin.top", F::Word, u"上页边距", WordMarginTop},
-    {u"word.margin.bottom", F::Word, u"下页边距", WordMarginBottom},
-    {u"word.margin.left", F::Word, u"左页边距", WordMarginLeft},
-    {u"word.margin.right", F::Word, u"右页边距", WordMarginRight},
-    {u"word.columns", F::Word, u"分栏", WordColumns},
-    {u"word.header", F::Word, u"页眉", WordHeader},
-    {u"word.footer", F::Word, u"页脚", WordFooter},
-    {u"word.pagenumber", F::Word, u"页码", WordPageNumber},
-    {u"word.table", F::Word, u"表格行列数", WordTable},
-    {u"word.table.align", F::Word, u"表格对齐方式", WordTableAlign},
-    {u"word.table.shading", F::Word, u"单元格底纹", WordTableShading},
-    {u"word.text.present", F::Word, u"文字内容", WordTextPresent},
-    {u"word.text.absent", F::Word, u"文字替换", WordTextAbsent},
-    {u"word.picture", F::Word, u"图片", WordPicture},
-    {u"excel.value", F::Excel, u"单元格值", ExcelValue},
-    {u"excel.formula", F::Excel, u"公式", ExcelFormula},
-    {u"excel.numfmt", F::Excel, u"数字格式", ExcelNumFmt},
-    {u"excel.font.name", F::Excel, u"字体", ExcelFontName},
-    {u"excel.font.size", F::Excel, u"字号", ExcelFontSize},
-    {u"excel.font.bold", F::Excel, u"加粗", ExcelFontBold},
-    {u"excel.fill", F::Excel, u"填充", ExcelFill},
-    {u"excel.align", F::Excel, u"对齐方式", ExcelAlign},
-    {u"excel.border", F::Excel, u"边框", ExcelBorder},
-    {u"excel.merged", F::Excel, u"合并单元格", ExcelMerged},
-    {u"excel.rowheight", F::Excel, u"行高", ExcelRowHeight},
-    {u"excel.colwidth", F::Excel, u"列宽", ExcelColWidth},
-    {u"excel.sorted", F::Excel, u"排序", ExcelSorted},
-    {u"excel.autofilter", F::Excel, u"自动筛选", ExcelAutoFilter},
-    {u"excel.sheetname", F::Excel, u"工作表名", ExcelSheetName},
-    {u"excel.condformat", F::Excel, u"条件格式", ExcelCondFormat},
-    {u"excel.chart.type", F::Excel, u"图表类型", ExcelChartType},
-    {u"excel.chart.title", F::Excel, u"图表标题", ExcelChartTitle},
-    {u"excel.chart.range", F::Excel, u"图表数据区域", ExcelChartRange},
-    {u"ppt.count", F::Slides, u"幻灯片张数", SlideCount},
-    {u"ppt.layout", F::Slides, u"版式", SlideLayout},
-    {u"ppt.transition", F::Slides, u"切换效果", SlideTransition},
-    {u"ppt.title.text", F::Slides, u"标题文字", SlideTitleText},
-    {u"ppt.title.font", F::Slides, u"标题字体", SlideTitleFont},
-    {u"ppt.title.size", F::Slides, u"标题字号", SlideTitleSize},
-    {u"ppt.picture", F::Slides, u"图片", SlidePicture},
-    {u"ppt.table", F::Slides, u"表格", SlideTable},
-    {u"ppt.hyperlink", F::Slides, u"超链接", SlideHyperlink},
-    {u"ppt.slidenumber", F::Slides, u"幻灯片编号", SlideNumber},
-    {u"ppt.footer", F::Slides, u"页脚", SlideFooter},
-    {u"ppt.background", F::Slides, u"背景", SlideBackground},
-    {u"ppt.theme", F::Slides, u"主题", SlideTheme},
-};
+// Every kind a check point can name, in the order of the formats' parts.
+const std::vector<Kind>& AllKinds()
+{
+    static const std::vector<Kind> kinds = [] {
+        std::vector<Kind> all;
+        for (const std::vector<Kind>* part : {&WordKinds(), &ExcelKinds(), &SlideKinds()})
+            all.insert(all.end(), part->begin(), part->end());
+        return all;
+    }();
+    return kinds;
+}
 
 const Kind* FindKind(const QString& name)
 {
-    for (const Kind& k : kindTable) {
+    for (const Kind& k : AllKinds()) {
         if (name.trimmed().compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
             return &k;
     }
@@ -95,7 +41,7 @@ const Kind* FindKind(const QString& name)
 QStringList KindNames()
 {
     QStringList names;
-    for (const Kind& k : kindTable)
+    for (const Kind& k : AllKinds())
         names << QString::fromUtf16(k.name);
     return names;
 }
@@ -158,7 +104,7 @@ FillWant ParseFillWant(const QString& expected, const QString& noun)
     w.noun = noun;
     w.any = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
     if (!w.any)
-        w.color = ColorHex(expected);
+        w.color = expected.trimmed();
     return w;
 }
 
@@ -166,22 +112,79 @@ QString FillWant::Expected() const
 {
     if (any)
         return (*any ? QStringLiteral("有") : QStringLiteral("无")) + noun;
-    return Found(color);
+    return QStringLiteral("%1 %2").arg(noun, Units::ColorText(ColorHex(color)) == ColorHex(color) ? color : Units::ColorText(ColorHex(color)));
 }
 
 QString FillWant::Found(const QString& fill) const
 {
-    return fill.isEmpty() ? QStringLiteral("无") + noun : QStringLiteral("%1 %2").arg(noun, fill);
+    return fill.isEmpty() ? QStringLiteral("无") + noun : QStringLiteral("%1 %2").arg(noun, Units::ColorText(fill));
 }
 
 bool FillWant::Fits(const QString& fill) const
 {
-    return any ? *any == !fill.isEmpty() : fill == color;
+    if (any)
+        return *any == !fill.isEmpty();
+    return !fill.isEmpty() && (Units::ColorFits(fill, color) || ColorHex(fill) == ColorHex(color));
+}
+
+QString Snippet(const QString& text, int length)
+{
+    const QString t = text.simplified();
+    return t.size() > length ? t.left(length) + QStringLiteral("…") : t;
+}
+
+Outcome AllPieces(const std::vector<TextPiece>& pieces, const QString& expected, const QString& noText)
+{
+    std::vector<TextPiece> parts;
+    for (const TextPiece& piece : pieces) {
+        if (piece.text.trimmed().isEmpty())
+            continue;
+        if (!parts.empty() && parts.back().value == piece.value)
+            parts.back().text += piece.text;
+        else
+            parts.push_back(piece);
+    }
+    if (parts.empty())
+        return Judge(false, expected, noText);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].fits)
+            continue;
+        if (parts.size() == 1)
+            return Judge(false, expected, parts[i].value);
+        return Judge(false, expected, QStringLiteral("第%1部分文字（“%2”）：%3").arg(i + 1).arg(Snippet(parts[i].text), parts[i].value));
+    }
+    return Judge(true, expected, parts.front().value);
 }
 
 QString UnreadableMessage(const QString& fileName)
 {
     return QStringLiteral("%1：文件无法读取，请先保存并关闭文档").arg(fileName);
+}
+
+QString StillOpenMessage(const QString& fileName)
+{
+    return QStringLiteral("%1 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。").arg(fileName);
+}
+
+bool OpenInOfficeSuite(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir dir = info.dir();
+    if (name.isEmpty() || IsLockFileName(name))
+        return false;
+    if (QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + QLatin1Char('#'))))
+        return true;
+    for (int cut = 0; cut <= 2 && cut < name.size(); ++cut) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name.mid(cut))))
+            return true;
+    }
+    return false;
+}
+
+QString PointsText(const CheckResult& result)
+{
+    return QStringLiteral("%1/%2分").arg(Units::Num(result.got), Units::Num(result.worth));
 }
 
 QString VerdictText(Verdict v)
@@ -200,14 +203,23 @@ QString VerdictText(Verdict v)
 std::unique_ptr<OfficeDoc> ModelOf(std::unique_ptr<Package> package, QString* error)
 {
     const QString main = package->MainPart();
+    const Package* read = package.get();
+    std::unique_ptr<OfficeDoc> doc;
     if (main.startsWith(QLatin1String("word/")))
-        return WordDoc::Load(std::move(package), error);
-    if (main.startsWith(QLatin1String("xl/")))
-        return ExcelDoc::Load(std::move(package), error);
-    if (main.startsWith(QLatin1String("ppt/")))
-        return SlideDoc::Load(std::move(package), error);
-    *error = QStringLiteral("not an Office document");
-    return nullptr;
+        doc = WordDoc::Load(std::move(package), error);
+    else if (main.startsWith(QLatin1String("xl/")))
+        doc = ExcelDoc::Load(std::move(package), error);
+    else if (main.startsWith(QLatin1String("ppt/")))
+        doc = SlideDoc::Load(std::move(package), error);
+    else
+        *error = QStringLiteral("not an Office document");
+    // A part past a bound (even an optional one such as the styles) leaves the
+    // model incomplete: such a file is not judged at all.
+    if (doc && read->Exhausted()) {
+        *error = QStringLiteral("document too large to check");
+        return nullptr;
+    }
+    return doc;
 }
 
 std::unique_ptr<OfficeDoc> OfficeDoc::Open(const QString& path, QString* error)
@@ -285,12 +297,15 @@ CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QSt
     report.score = score > 0 ? score : total;
     QHash<QString, std::shared_ptr<OfficeDoc>> docs;
     QHash<QString, bool> tried;
+    QStringList open;
     for (const CheckPoint& p : points) {
         const QString name = UrlFileName(p.file);
         if (!tried.value(name)) {
             tried.insert(name, true);
             QString error;
             const QString path = paths.value(name);
+            if (!path.isEmpty() && OpenInOfficeSuite(path))
+                open << StillOpenMessage(name);
             std::shared_ptr<OfficeDoc> doc = path.isEmpty() ? nullptr : OfficeDoc::Open(path, &error);
             if (doc)
                 docs.insert(name, doc);
@@ -303,6 +318,7 @@ CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QSt
         report.got += r.got;
         report.results << r;
     }
+    report.messages = open + report.messages;
     return report;
 }
 
@@ -380,7 +396,12 @@ CheckReport CheckAnswer(const QList<CheckPoint>& points, const QStringList& file
         for (CheckResult& r : report.results)
             r.got = 0;
         report.got = 0;
-        report.messages.prepend(UntouchedMessage());
+        // Below the lines of files still open: an unsaved file is why the
+        // folder looks untouched.
+        qsizetype at = 0;
+        while (at < report.messages.size() && report.messages.at(at).endsWith(StillOpenMessage(QString()).trimmed()))
+            ++at;
+        report.messages.insert(at, UntouchedMessage());
     }
     return report;
 }

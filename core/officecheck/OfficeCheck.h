@@ -44,10 +44,21 @@ struct CheckReport {
 
 // "{file}：文件无法读取，请先保存并关闭文档"
 QString UnreadableMessage(const QString& fileName);
+// "{file} 仍在 Office 中打开，检查的是最后一次保存的内容；请先保存。"
+QString StillOpenMessage(const QString& fileName);
+// True when an office suite's lock file lies beside the document: Microsoft
+// Office's "~$NAME" (Word shortens long names by their first one or two
+// characters) or LibreOffice's and WPS's ".~lock.NAME#".
+bool OpenInOfficeSuite(const QString& path);
+// "4/4分", "0/4分": what a row earned of what it is worth.
+QString PointsText(const CheckResult& result);
 
 // Checks the files of folder against the points. Points are scaled so they add
 // up to score (a score <= 0 keeps the points as they are). Each file is opened
 // once; a file that cannot be read makes its points "cannot check", worth 0.
+// A file still open in an office suite is checked as saved, and the report's
+// messages start with the line that says so.
+// Safe on a worker thread: it reads files only and shares no state.
 CheckReport CheckFolder(const QList<CheckPoint>& points, const QString& folder, double score);
 // The same with each file named explicitly: local file name -> path.
 CheckReport CheckFiles(const QList<CheckPoint>& points, const QHash<QString, QString>& paths, double score);

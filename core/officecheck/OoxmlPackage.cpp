@@ -6,14 +6,14 @@
 
 #include <zip.h>
 
-#include <deque>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace OfficeCheck {
 
 namespace {
-
-constexpr int MaxDepth = 256;
-constexpr qint64 MaxNodes = 4'000'000;
 
 Ns NsOf(QStringView uri)
 {
@@ -40,6 +40,7 @@ Ns NsOf(QStringView uri)
         {u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", Ns::Xdr},
         {u"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing", Ns::Xdr},
         {u"http://schemas.microsoft.com/office/powerpoint/2010/main", Ns::P14},
+        {u"http://schemas.microsoft.com/office/powerpoint/2012/main", Ns::P15},
         {u"urn:schemas-microsoft-com:vml", Ns::V},
     };
     if (uri.isEmpty())
@@ -51,27 +52,12 @@ Ns NsOf(QStringView uri)
     return Ns::Other;
 }
 
-// Replaces mc:AlternateContent children by what a consumer of the base
-// namespaces takes from them.
-void FlattenAlternate(XNode* node)
-{
-    for (std::size_t i = 0; i < node->kids.size(); ++i) {
-        XNode& kid = node->kids[i];
-        if (!kid.Is(Ns::Mc, u"AlternateContent"))
-            continue;
-        const XNode* pick = kid.Child(Ns::Mc, u"Choice");
-        if (!pick)
-            pick = kid.Child(Ns::Mc, u"Fallback");
-        std::vector<XNode> content = pick ? pick->kids : std::vector<XNode>{};
-        node->kids.erase(node->kids.begin() + static_cast<std::ptrdiff_t>(i));
-        node->kids.insert(node->kids.begin() + static_cast<std::ptrdiff_t>(i),
-                          std::make_move_iterator(content.begin()), std::make_move_iterator(content.end()));
-        i += content.size();
-        i -= 1;
-    }
-}
-
 } // namespace
+
+Ns NamespaceOf(QStringView uri)
+{
+    return NsOf(uri);
+}
 
 QString XNode::Attr(QStringView local) const
 {
@@ -142,97 +128,406 @@ QString XNode::TextOf(Ns n, QStringView local) const
 
 namespace {
 
-// Element and attribute names repeat thousands of times: share one copy of
-// each, and remember which namespace a URI is.
+// Element and attribute names repeat thousands of times: one shared copy of
+// each, found through a hash so a file of many distinct names stays linear.
 class Names
 {
 public:
-    const QString& Intern(QStringView name)
+    QString Intern(QStringView name)
     {
-        for (const QString& n : m_names) {
-            if (n == name)
-                return n;
+        // A small cache by length and end characters answers most names with
+        // one comparison; the others are found by their hash. A name seen
+        // before costs no allocation.
+        const std::size_t n = static_cast<std::size_t>(name.size());
+        const std::size_t slot = n == 0 ? 0
+            : (n * 31 + name.front().unicode() * 7 + name.back().unicode()) % m_cache.size();
+        QString& cached = m_cache[slot];
+        if (cached == name)
+            return cached;
+        std::vector<QString>& bucket = m_names[qHash(name)];
+        for (const QString& known : bucket) {
+            if (known == name)
+                return cached = known;
         }
-        m_names.push_back(name.toString());
-        return m_names.back();
+        bucket.push_back(name.toString());
+        return cached = bucket.back();
     }
     Ns NsFor(QStringView uri)
     {
-        for (const auto& [u, ns] : m_uris) {
-            if (u == uri)
-                return ns;
-        }
-        const Ns ns = NsOf(uri);
-        m_uris.emplace_back(uri.toString(), ns);
-        return ns;
+        if (uri == m_lastUri)
+            return m_lastNs;
+        QString key = uri.toString();
+        auto it = m_uris.constFind(key);
+        if (it == m_uris.constEnd())
+            it = m_uris.insert(key, NsOf(uri));
+        m_lastUri = it.key();
+        m_lastNs = it.value();
+        return m_lastNs;
     }
 
 private:
-    std::deque<QString> m_names;
-    std::vector<std::pair<QString, Ns>> m_uris;
+    std::array<QString, 251> m_cache;
+    std::unordered_map<std::size_t, std::vector<QString>> m_names;
+    QHash<QString, Ns> m_uris;
+    QString m_lastUri;
+    Ns m_lastNs = Ns::Other;
+};
+
+// Counts the attributes (and namespace declarations) of each tag before the
+// XML reader sees them: the reader's own work grows with the square of one
+// element's attributes, so a hostile part is refused before it gets there.
+// Fed the part chunk by chunk, as it is inflated.
+class AttributeCounter
+{
+public:
+    // False once a tag has more than the bound.
+    bool Feed(const char* p, qsizetype n)
+    {
+        for (const char* const end = p + n; p < end; ++p) {
+            const char c = *p;
+            switch (m_mode) {
+            case Mode::Text:
+                if (c == '<')
+                    m_mode = Mode::Open;
+                break;
+            case Mode::Open:
+                m_count = 0;
+                if (c == '!')
+                    m_mode = Mode::Bang;
+                else if (c == '?')
+                    Skip("?>");
+                else
+                    m_mode = c == '>' ? Mode::Text : Mode::Tag;
+                break;
+            case Mode::Bang:
+                if (c == '-')
+                    Skip("->"); // the second '-' of "<!--" is read, "-->" remains
+                else if (c == '[')
+                    Skip("]]>");
+                else
+                    m_mode = c == '>' ? Mode::Text : Mode::Tag;
+                break;
+            case Mode::Tag:
+                if (c == '>')
+                    m_mode = Mode::Text;
+                else if (c == '"' || c == '\'')
+                    m_quote = c, m_mode = Mode::Quoted;
+                else if (c == '=' && ++m_count > XmlBudget::MaxAttributes)
+                    return false;
+                break;
+            case Mode::Quoted:
+                if (c == m_quote)
+                    m_mode = Mode::Tag;
+                break;
+            case Mode::Skipping:
+                if (c == m_end[m_matched]) {
+                    if (m_end[++m_matched] == '\0')
+                        m_mode = Mode::Text;
+                } else {
+                    m_matched = c == m_end[0] ? 1 : 0;
+                }
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class Mode { Text, Open, Bang, Tag, Quoted, Skipping };
+    void Skip(const char* end)
+    {
+        m_mode = Mode::Skipping;
+        m_end = end;
+        m_matched = 0;
+    }
+    Mode m_mode = Mode::Text;
+    char m_quote = '"';
+    const char* m_end = "";
+    int m_matched = 0;
+    int m_count = 0;
+};
+
+// The namespaces whose content the readers understand: an mc:Choice that
+// requires only these is taken, otherwise its Fallback.
+bool Understood(Ns ns)
+{
+    return ns != Ns::Other && ns != Ns::Mc;
+}
+
+// Builds the element tree of one part from its bytes as they are inflated,
+// so a part is never held whole in memory nor decoded whole.
+class TreeBuilder
+{
+public:
+    TreeBuilder(XNode* root, XmlBudget* budget) : m_budget(budget)
+    {
+        *root = XNode{};
+        m_stack.push_back({Frame::Node, root});
+        m_xml.setNamespaceProcessing(true);
+    }
+
+    // False with the reason on the first fault; true when more may follow.
+    bool Feed(const char* data, qsizetype n, QString* error)
+    {
+        if (!m_counter.Feed(data, n))
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        m_xml.addData(QByteArray(data, n));
+        return Read(error);
+    }
+
+    bool Finish(QString* error)
+    {
+        if (!m_done) {
+            *error = m_xml.hasError() ? m_xml.errorString() : QStringLiteral("incomplete XML");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    enum class Frame : unsigned char { Node, Alternate, Chosen, Skipped };
+    struct Open {
+        Frame frame;
+        XNode* node;         // the node content goes into
+        bool chosen = false; // an Alternate whose Choice or Fallback was taken
+    };
+    // In-scope prefix declarations, for the prefixes mc:Choice names.
+    struct Decl { std::size_t depth; QString prefix; QString uri; };
+
+    bool Refuse(const QString& why, QString* error)
+    {
+        m_budget->exhausted = true;
+        *error = why;
+        return false;
+    }
+
+    bool RequiresUnderstood(const QString& requires) const
+    {
+        for (const QString& prefix : requires.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Ns ns = Ns::Other;
+            for (auto d = m_decls.crbegin(); d != m_decls.crend(); ++d) {
+                if (d->prefix == prefix) {
+                    ns = NsOf(d->uri);
+                    break;
+                }
+            }
+            if (!Understood(ns))
+                return false;
+        }
+        return true;
+    }
+
+    bool Read(QString* error)
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (m_xml.hasError()) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true; // the rest comes with the next chunk
+                *error = m_xml.errorString();
+                return false;
+            }
+            switch (token) {
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                *error = QStringLiteral("document type declarations are not accepted");
+                return false;
+            case QXmlStreamReader::StartElement:
+                if (!Start(error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (m_stack.back().frame == Frame::Node)
+                    m_stack.back().node->kids.shrink_to_fit();
+                m_stack.pop_back();
+                while (!m_decls.empty() && m_decls.back().depth >= m_stack.size())
+                    m_decls.pop_back();
+                if (m_stack.empty()) {
+                    *error = QStringLiteral("unbalanced XML");
+                    return false;
+                }
+                break;
+            case QXmlStreamReader::Characters: {
+                Open& top = m_stack.back();
+                if (top.frame == Frame::Node && (!m_xml.isWhitespace() || top.node->name == QLatin1String("t"))) {
+                    m_budget->textChars -= m_xml.text().size();
+                    if (m_budget->textChars < 0)
+                        return Refuse(QStringLiteral("too much text"), error);
+                    top.node->text += m_xml.text();
+                }
+                break;
+            }
+            case QXmlStreamReader::EndDocument:
+                m_done = true;
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool Start(QString* error)
+    {
+        if (m_stack.size() > static_cast<std::size_t>(XmlBudget::MaxDepth))
+            return Refuse(QStringLiteral("XML nested too deep"), error);
+        if (--m_budget->elements < 0)
+            return Refuse(QStringLiteral("too many XML elements"), error);
+        Open& top = m_stack.back();
+        if (top.frame == Frame::Skipped) {
+            m_stack.push_back({Frame::Skipped, nullptr});
+            return true;
+        }
+        const QXmlStreamNamespaceDeclarations ns = m_xml.namespaceDeclarations();
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        if (attrs.size() + ns.size() > XmlBudget::MaxAttributes)
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        for (const QXmlStreamNamespaceDeclaration& d : ns)
+            m_decls.push_back({m_stack.size(), d.prefix().toString(), d.namespaceUri().toString()});
+        const Ns elementNs = m_names.NsFor(m_xml.namespaceUri());
+        XNode* into = top.node;
+        if (top.frame == Frame::Alternate) {
+            // Only the first Choice the readers understand, else the
+            // Fallback; the rest is passed over unread.
+            const bool choice = elementNs == Ns::Mc && m_xml.name() == QLatin1String("Choice");
+            const bool fallback = elementNs == Ns::Mc && m_xml.name() == QLatin1String("Fallback");
+            const bool take = !top.chosen
+                && ((choice && RequiresUnderstood(attrs.value(QLatin1String("Requires")).toString())) || fallback);
+            if (take)
+                top.chosen = true;
+            m_stack.push_back({take ? Frame::Chosen : Frame::Skipped, into});
+            return true;
+        }
+        if (elementNs == Ns::Mc && m_xml.name() == QLatin1String("AlternateContent")) {
+            m_stack.push_back({Frame::Alternate, into});
+            return true;
+        }
+        into->kids.emplace_back();
+        XNode& node = into->kids.back();
+        node.ns = elementNs;
+        node.name = m_names.Intern(m_xml.name());
+        node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
+        for (const QXmlStreamAttribute& a : attrs) {
+            m_budget->textChars -= a.value().size();
+            node.attrs.push_back({m_names.NsFor(a.namespaceUri()), m_names.Intern(a.name()), a.value().toString()});
+        }
+        if (m_budget->textChars < 0)
+            return Refuse(QStringLiteral("too much text"), error);
+        m_stack.push_back({Frame::Node, &node});
+        return true;
+    }
+
+    XmlBudget* m_budget;
+    QXmlStreamReader m_xml;
+    AttributeCounter m_counter;
+    Names m_names;
+    std::vector<Open> m_stack;
+    std::vector<Decl> m_decls;
+    bool m_done = false;
+};
+
+// Reads a part token by token within the bounds, for Package::Stream.
+class TokenStream
+{
+public:
+    TokenStream(XmlBudget* budget, const Package::Visitor& visit) : m_budget(budget), m_visit(visit)
+    {
+        m_xml.setNamespaceProcessing(true);
+    }
+
+    bool Feed(const char* data, qsizetype n, QString* error)
+    {
+        if (!m_counter.Feed(data, n))
+            return Refuse(QStringLiteral("too many attributes on one element"), error);
+        m_xml.addData(QByteArray(data, n));
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (m_xml.hasError()) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true;
+                *error = m_xml.errorString();
+                return false;
+            }
+            switch (token) {
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                *error = QStringLiteral("document type declarations are not accepted");
+                return false;
+            case QXmlStreamReader::StartElement:
+                if (++m_depth > XmlBudget::MaxDepth)
+                    return Refuse(QStringLiteral("XML nested too deep"), error);
+                if (--m_budget->elements < 0)
+                    return Refuse(QStringLiteral("too many XML elements"), error);
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::Characters:
+                m_budget->textChars -= m_xml.text().size();
+                if (m_budget->textChars < 0)
+                    return Refuse(QStringLiteral("too much text"), error);
+                if (!m_visit(m_xml, error))
+                    return false;
+                break;
+            case QXmlStreamReader::EndDocument:
+                m_done = true;
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool Finish(QString* error)
+    {
+        if (!m_done && error->isEmpty())
+            *error = m_xml.hasError() ? m_xml.errorString() : QStringLiteral("incomplete XML");
+        return m_done;
+    }
+
+private:
+    bool Refuse(const QString& why, QString* error)
+    {
+        m_budget->exhausted = true;
+        *error = why;
+        return false;
+    }
+
+    XmlBudget* m_budget;
+    const Package::Visitor& m_visit;
+    QXmlStreamReader m_xml;
+    AttributeCounter m_counter;
+    int m_depth = 0;
+    bool m_done = false;
 };
 
 } // namespace
 
+XmlBudget::XmlBudget()
+    : elements(MaxElements), textChars(MaxTextChars)
+{
+}
+
 bool ParseXml(const QByteArray& bytes, XNode* root, QString* error)
 {
-    Names names;
-    QXmlStreamReader xml(bytes);
-    xml.setNamespaceProcessing(true);
-    std::vector<XNode*> stack{root};
-    *root = XNode{};
-    qint64 nodes = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            *error = QStringLiteral("document type declarations are not accepted");
-            return false;
-        case QXmlStreamReader::StartElement: {
-            if (stack.size() > MaxDepth || ++nodes > MaxNodes) {
-                *error = QStringLiteral("XML too deep or too large");
-                return false;
-            }
-            XNode* parent = stack.back();
-            parent->kids.emplace_back();
-            XNode& node = parent->kids.back();
-            node.ns = names.NsFor(xml.namespaceUri());
-            node.name = names.Intern(xml.name());
-            const QXmlStreamAttributes attrs = xml.attributes();
-            node.attrs.reserve(static_cast<std::size_t>(attrs.size()));
-            for (const QXmlStreamAttribute& a : attrs)
-                node.attrs.push_back({names.NsFor(a.namespaceUri()), names.Intern(a.name()), a.value().toString()});
-            stack.push_back(&node);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            FlattenAlternate(stack.back());
-            stack.pop_back();
-            if (stack.empty()) {
-                *error = QStringLiteral("unbalanced XML");
-                return false;
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace() || stack.back()->name == QLatin1String("t"))
-                stack.back()->text += xml.text();
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError()) {
-        *error = xml.errorString();
-        return false;
-    }
-    FlattenAlternate(root);
-    return true;
+    XmlBudget budget;
+    return ParseXml(bytes, root, &budget, error);
+}
+
+bool ParseXml(const QByteArray& bytes, XNode* root, XmlBudget* budget, QString* error)
+{
+    TreeBuilder builder(root, budget);
+    return builder.Feed(bytes.constData(), bytes.size(), error) && builder.Finish(error);
 }
 
 struct Package::Impl {
     QByteArray bytes;
     zip_t* zip = nullptr;
     qint64 inflated = 0;
+    XmlBudget budget;
     QHash<QString, std::shared_ptr<XNode>> parsed;
 };
 
@@ -290,12 +585,23 @@ std::unique_ptr<Package> Package::OpenBytes(const QByteArray& bytes, QString* er
     return package;
 }
 
+QStringList Package::PartNames() const
+{
+    QStringList names;
+    const zip_int64_t n = zip_get_num_entries(d->zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        if (const char* name = zip_get_name(d->zip, static_cast<zip_uint64_t>(i), 0))
+            names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
 bool Package::Has(const QString& part) const
 {
     return zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
+bool Package::Inflate(const QString& part, const std::function<bool(const char*, qsizetype, QString*)>& sink, QString* error)
 {
     const zip_int64_t index = zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
@@ -315,6 +621,7 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
     if ((st.valid & ZIP_STAT_SIZE)
         && (st.size > static_cast<zip_uint64_t>(MaxPartBytes)
             || d->inflated + static_cast<qint64>(st.size) > MaxTotalBytes)) {
+        d->budget.exhausted = true;
         *error = QStringLiteral("entry too large %1").arg(part);
         return false;
     }
@@ -324,13 +631,11 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
         return false;
     }
     // The header's size is not trusted: stop at the bound whatever it says.
-    bytes->clear();
-    if (st.valid & ZIP_STAT_SIZE)
-        bytes->reserve(static_cast<qsizetype>(st.size));
-    char chunk[65536];
+    std::vector<char> chunk(65536);
+    qint64 partBytes = 0;
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
             *error = QString::fromUtf8(zip_file_strerror(file));
             ok = false;
@@ -339,14 +644,29 @@ bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
         if (n == 0)
             break;
         d->inflated += n;
-        if (bytes->size() + n > MaxPartBytes || d->inflated > MaxTotalBytes) {
+        partBytes += n;
+        if (partBytes > MaxPartBytes || d->inflated > MaxTotalBytes) {
+            d->budget.exhausted = true;
             *error = QStringLiteral("entry too large %1").arg(part);
             ok = false;
             break;
         }
-        bytes->append(chunk, static_cast<qsizetype>(n));
+        if (!sink(chunk.data(), static_cast<qsizetype>(n), error)) {
+            ok = false;
+            break;
+        }
     }
     zip_fclose(file);
+    return ok;
+}
+
+bool Package::Read(const QString& part, QByteArray* bytes, QString* error)
+{
+    bytes->clear();
+    const bool ok = Inflate(part, [&](const char* data, qsizetype n, QString*) {
+        bytes->append(data, n);
+        return true;
+    }, error);
     if (!ok)
         bytes->clear();
     return ok;
@@ -357,12 +677,44 @@ const XNode* Package::Xml(const QString& part, QString* error)
     const auto it = d->parsed.constFind(part);
     if (it != d->parsed.constEnd())
         return it.value().get();
-    QByteArray bytes;
+    if (d->budget.exhausted) {
+        *error = QStringLiteral("document too large to check");
+        return nullptr;
+    }
+    // The part goes from the inflater into the tree chunk by chunk.
     auto node = std::make_shared<XNode>();
-    if (!Read(part, &bytes, error) || !ParseXml(bytes, node.get(), error))
+    TreeBuilder builder(node.get(), &d->budget);
+    const bool ok = Inflate(part, [&](const char* data, qsizetype n, QString* e) { return builder.Feed(data, n, e); }, error)
+        && builder.Finish(error);
+    if (!ok)
         return nullptr;
     d->parsed.insert(part, node);
     return node.get();
+}
+
+bool Package::Stream(const QString& part, const Visitor& visit, QString* error)
+{
+    if (d->budget.exhausted) {
+        *error = QStringLiteral("document too large to check");
+        return false;
+    }
+    TokenStream stream(&d->budget, visit);
+    return Inflate(part, [&](const char* data, qsizetype n, QString* e) { return stream.Feed(data, n, e); }, error)
+        && stream.Finish(error);
+}
+
+bool Package::Exhausted() const
+{
+    return d->budget.exhausted;
+}
+
+QString RelId(const XNode* node)
+{
+    for (const XAttr& a : node->attrs) {
+        if (a.ns == Ns::R && a.name == QLatin1String("id"))
+            return a.value;
+    }
+    return {};
 }
 
 QString ResolvePartName(const QString& sourcePart, const QString& target)

@@ -1,23 +1,15 @@
-// The presentation model (slides in presentation.xml's order, with their
-// layout and master) and the readers of the PowerPoint kinds.
+// The presentation model: slides in presentation.xml's order, with their
+// layout and master; placeholders, titles run by run and transitions.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/SlideDoc.h"
 #include "officecheck/OfficeUnits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OfficeCheck {
 
 namespace {
-
-QString RelId(const XNode* node)
-{
-    for (const XAttr& a : node->attrs) {
-        if (a.ns == Ns::R && a.name == QLatin1String("id"))
-            return a.value;
-    }
-    return {};
-}
 
 const XNode* Top(const XNode* root, QStringView name)
 {
@@ -63,48 +55,82 @@ bool PhMatches(const XNode* ph, QStringView type)
     return t == type;
 }
 
-const SlideDoc& S(const OfficeDoc& d) { return static_cast<const SlideDoc&>(d); }
-
-// The title's run properties, from the run up to the master's title style.
-std::vector<const XNode*> TitleChain(const Slide& s)
+const XNode* LevelDefaults(const XNode* list, int level)
 {
-    std::vector<const XNode*> chain;
-    auto addShape = [&](const XNode* shape, bool runs) {
-        if (!shape)
-            return;
-        const XNode* body = shape->Child(Ns::P, u"txBody");
-        if (!body)
-            return;
-        if (runs) {
-            std::vector<const XNode*> rs;
-            body->FindAll(Ns::A, u"r", &rs);
-            for (const XNode* r : rs) {
-                if (const XNode* pr = r->Child(Ns::A, u"rPr")) {
-                    chain.push_back(pr);
-                    break;
-                }
-            }
-        }
-        if (const XNode* list = body->Child(Ns::A, u"lstStyle")) {
-            if (const XNode* lvl = list->Child(Ns::A, u"lvl1pPr")) {
-                if (const XNode* def = lvl->Child(Ns::A, u"defRPr"))
-                    chain.push_back(def);
-            }
-        }
-    };
-    addShape(Placeholder(s.root, u"title"), true);
-    addShape(Placeholder(s.layout, u"title"), false);
-    addShape(Placeholder(s.master, u"title"), false);
-    const XNode* master = Top(s.master, u"sldMaster");
-    const XNode* styles = master ? master->Child(Ns::P, u"txStyles") : nullptr;
-    const XNode* title = styles ? styles->Child(Ns::P, u"titleStyle") : nullptr;
-    const XNode* lvl = title ? title->Child(Ns::A, u"lvl1pPr") : nullptr;
-    if (const XNode* def = lvl ? lvl->Child(Ns::A, u"defRPr") : nullptr)
-        chain.push_back(def);
-    return chain;
+    const XNode* lvl = list ? list->Child(Ns::A, QString(QStringLiteral("lvl%1pPr").arg(level + 1))) : nullptr;
+    return lvl ? lvl->Child(Ns::A, u"defRPr") : nullptr;
 }
 
 } // namespace
+
+std::vector<TitleRun> TitleRuns(const Slide& s)
+{
+    std::vector<TitleRun> runs;
+    const XNode* shape = Placeholder(s.root, u"title");
+    const XNode* body = shape ? shape->Child(Ns::P, u"txBody") : nullptr;
+    if (!body)
+        return runs;
+    const XNode* master = Top(s.master, u"sldMaster");
+    const XNode* styles = master ? master->Child(Ns::P, u"txStyles") : nullptr;
+    const XNode* titleStyle = styles ? styles->Child(Ns::P, u"titleStyle") : nullptr;
+    auto listOf = [](const XNode* sp) {
+        const XNode* b = sp ? sp->Child(Ns::P, u"txBody") : nullptr;
+        return b ? b->Child(Ns::A, u"lstStyle") : nullptr;
+    };
+    const XNode* lists[] = {body->Child(Ns::A, u"lstStyle"), listOf(Placeholder(s.layout, u"title")),
+                            listOf(Placeholder(s.master, u"title"))};
+    for (const XNode* para : body->Children(Ns::A, u"p")) {
+        const XNode* pPr = para->Child(Ns::A, u"pPr");
+        const int level = pPr && pPr->HasAttr(u"lvl") ? std::clamp(pPr->Attr(u"lvl").toInt(), 0, 8) : 0;
+        for (const XNode& r : para->kids) {
+            if (!r.Is(Ns::A, u"r") && !r.Is(Ns::A, u"fld"))
+                continue;
+            TitleRun run;
+            run.text = r.TextOf(Ns::A, u"t");
+            if (const XNode* pr = r.Child(Ns::A, u"rPr"))
+                run.chain.push_back(pr);
+            for (const XNode* list : lists) {
+                if (const XNode* def = LevelDefaults(list, level))
+                    run.chain.push_back(def);
+            }
+            if (const XNode* def = LevelDefaults(titleStyle, level))
+                run.chain.push_back(def);
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
+QString RunFont(const SlideDoc& doc, const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        const XNode* ea = pr->Child(Ns::A, u"ea");
+        if (ea && !ea->Attr(u"typeface").isEmpty())
+            return doc.ThemeFont(ea->Attr(u"typeface"));
+    }
+    return doc.ThemeFont(QStringLiteral("+mj-ea"));
+}
+
+double RunSizePt(const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        if (pr->HasAttr(u"sz"))
+            return Units::HundredthsToPt(pr->Attr(u"sz").toDouble());
+    }
+    return 18; // the format's default, 1800 hundredths
+}
+
+bool RunBold(const TitleRun& run)
+{
+    for (const XNode* pr : run.chain) {
+        if (pr->HasAttr(u"b")) {
+            const QString b = pr->Attr(u"b");
+            return b == QLatin1String("1") || b == QLatin1String("true");
+        }
+    }
+    return false;
+}
+
 
 const XNode* Placeholder(const XNode* slideRoot, QStringView type)
 {
@@ -151,31 +177,10 @@ std::unique_ptr<SlideDoc> SlideDoc::Load(std::unique_ptr<Package> package, QStri
     const QHash<QString, QString> rels = pkg.Rels(main);
     QString ignored;
     for (const QString& target : rels) {
-        if (!target.contains(QLatin1String("theme/")))
-            continue;
-        const XNode* th = pkg.Xml(target, &ignored);
-        if (!th || th->kids.empty())
-            continue;
-        doc->m_themeName = th->kids.front().Attr(u"name");
-        if (const XNode* fonts = th->Find(Ns::A, u"fontScheme")) {
-            for (const auto& [element, prefix] : {std::pair{u"majorFont", u"+mj-"}, std::pair{u"minorFont", u"+mn-"}}) {
-                const XNode* f = fonts->Child(Ns::A, element);
-                if (!f)
-                    continue;
-                const QString pre = QString::fromUtf16(prefix);
-                if (const XNode* e = f->Child(Ns::A, u"latin"))
-                    doc->m_themeFonts.insert(pre + QStringLiteral("lt"), e->Attr(u"typeface"));
-                QString ea;
-                if (const XNode* e = f->Child(Ns::A, u"ea"))
-                    ea = e->Attr(u"typeface");
-                for (const XNode* script : f->Children(Ns::A, u"font")) {
-                    if (ea.isEmpty() && script->Attr(u"script") == QLatin1String("Hans"))
-                        ea = script->Attr(u"typeface");
-                }
-                doc->m_themeFonts.insert(pre + QStringLiteral("ea"), ea);
-            }
+        if (target.contains(QLatin1String("theme/"))) {
+            doc->m_theme.Read(pkg.Xml(target, &ignored));
+            break;
         }
-        break;
     }
     if (const XNode* list = pres->Child(Ns::P, u"sldIdLst")) {
         for (const XNode* id : list->Children(Ns::P, u"sldId")) {
@@ -206,10 +211,6 @@ const Slide* SlideDoc::SlideByTarget(const QString& target) const
     return n >= 1 && n <= static_cast<int>(m_slides.size()) ? &m_slides[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
-QString SlideDoc::ThemeFont(const QString& ref) const
-{
-    return ref.startsWith(QLatin1Char('+')) ? m_themeFonts.value(ref) : ref;
-}
 
 QString TransitionName(const Slide& s)
 {
@@ -230,14 +231,29 @@ QString TransitionName(const Slide& s)
     if (!tr)
         return QStringLiteral("无");
     for (const XNode& effect : tr->kids) {
-        if (effect.ns != Ns::P && effect.ns != Ns::P14)
+        if (effect.ns == Ns::P15 && effect.name == QLatin1String("prstTrans")) {
+            // The presets of PowerPoint 2013 and later; any other is still a transition.
+            static const Name presets[] = {
+                {u"fallOver", u"跌落"}, {u"drape", u"悬挂"}, {u"curtains", u"窗帘"}, {u"wind", u"风"},
+                {u"prestige", u"威望"}, {u"fracture", u"折断"}, {u"crush", u"压碎"}, {u"peelOff", u"剥离"},
+                {u"pageCurlDouble", u"页面卷曲"}, {u"pageCurlSingle", u"页面卷曲"}, {u"airplane", u"飞机"},
+                {u"origami", u"折纸"},
+            };
+            const QString prst = effect.HasAttr(u"prst") ? effect.Attr(u"prst") : QStringLiteral("fallOver");
+            for (const Name& n : presets) {
+                if (prst == QStringView(n.element))
+                    return QString::fromUtf16(n.name);
+            }
+            return QStringLiteral("其他切换效果");
+        }
+        if (effect.ns != Ns::P && effect.ns != Ns::P14 && effect.ns != Ns::P15)
             continue;
         for (const Name& n : names) {
             if (effect.name == QStringView(n.element))
                 return QString::fromUtf16(n.name);
         }
         if (effect.name != QLatin1String("sndAc") && effect.name != QLatin1String("extLst"))
-            return effect.name;
+            return QStringLiteral("其他切换效果");
     }
     return QStringLiteral("无");
 }
@@ -261,209 +277,6 @@ QString LayoutName(const Slide& s)
     }
     const XNode* cSld = layout->Child(Ns::P, u"cSld");
     return cSld && !cSld->Attr(u"name").isEmpty() ? cSld->Attr(u"name") : type;
-}
-
-namespace {
-
-Outcome NoSlide(const QString& expected, const QString& target)
-{
-    return Judge(false, expected, QStringLiteral("无第%1张幻灯片").arg(target.trimmed().isEmpty() ? QStringLiteral("1") : target.trimmed()));
-}
-
-bool SlideHas(const Slide& s, QStringView element, Ns ns)
-{
-    return s.root && s.root->Find(ns, element) != nullptr;
-}
-
-} // namespace
-
-Outcome SlideCount(const OfficeDoc& d, const QString&, const QString& expected)
-{
-    const int got = static_cast<int>(S(d).Slides().size());
-    return Judge(got == expected.trimmed().toInt(), QStringLiteral("%1 张").arg(expected.trimmed()), QStringLiteral("%1 张").arg(got));
-}
-
-Outcome SlideLayout(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = LayoutName(*s);
-    return Judge(got == expected.trimmed(), expected.trimmed(), got);
-}
-
-Outcome SlideTransition(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = TransitionName(*s);
-    const std::optional<bool> any = ParseYesNo(expected);
-    if (any && *any && expected.trimmed() != QStringLiteral("无"))
-        return Judge(got != QStringLiteral("无"), QStringLiteral("有切换效果"), got);
-    return Judge(got == expected.trimmed(), expected.trimmed(), got);
-}
-
-Outcome SlideTitleText(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = ShapeText(Placeholder(s->root, u"title")).trimmed();
-    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got.isEmpty() ? QStringLiteral("无标题") : got);
-}
-
-Outcome SlideTitleFont(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    QString font;
-    for (const XNode* pr : TitleChain(*s)) {
-        const XNode* ea = pr->Child(Ns::A, u"ea");
-        if (ea && !ea->Attr(u"typeface").isEmpty()) {
-            font = S(d).ThemeFont(ea->Attr(u"typeface"));
-            break;
-        }
-    }
-    if (font.isEmpty())
-        font = S(d).ThemeFont(QStringLiteral("+mj-ea"));
-    return Judge(Plain(font) == Plain(expected), expected.trimmed(), font.isEmpty() ? QStringLiteral("默认") : font);
-}
-
-Outcome SlideTitleSize(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const std::optional<double> want = Units::ParseFontSize(expected);
-    if (!want)
-        return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(Units::FontSizeText(*want), target);
-    double got = 18; // the format's default, 1800 hundredths
-    for (const XNode* pr : TitleChain(*s)) {
-        if (pr->HasAttr(u"sz")) {
-            got = Units::HundredthsToPt(pr->Attr(u"sz").toDouble());
-            break;
-        }
-    }
-    return Judge(std::abs(got - *want) < 0.01, Units::FontSizeText(*want), Units::FontSizeText(got));
-}
-
-Outcome SlidePicture(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有图片"), target);
-    const bool got = SlideHas(*s, u"pic", Ns::P);
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("有图片") : QStringLiteral("无图片"),
-                 got ? QStringLiteral("有图片") : QStringLiteral("无图片"));
-}
-
-Outcome SlideTable(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有表格"), target);
-    const bool got = SlideHas(*s, u"tbl", Ns::A);
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("有表格") : QStringLiteral("无表格"),
-                 got ? QStringLiteral("有表格") : QStringLiteral("无表格"));
-}
-
-Outcome SlideHyperlink(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    std::vector<const XNode*> links;
-    s->root->FindAll(Ns::A, u"hlinkClick", &links);
-    QStringList targets;
-    for (const XNode* l : links)
-        targets << s->rels.value(RelId(l));
-    const QString want = expected.trimmed();
-    bool pass = !targets.isEmpty();
-    if (!want.isEmpty() && !ParseYesNo(want))
-        pass = std::any_of(targets.cbegin(), targets.cend(), [&](const QString& t) { return t.contains(want); });
-    return Judge(pass, want.isEmpty() ? QStringLiteral("有超链接") : want,
-                 targets.isEmpty() ? QStringLiteral("无超链接") : targets.join(QLatin1Char(' ')));
-}
-
-Outcome SlideNumber(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("显示幻灯片编号"), target);
-    const bool got = Placeholder(s->root, u"sldNum") != nullptr;
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("显示幻灯片编号") : QStringLiteral("不显示幻灯片编号"),
-                 got ? QStringLiteral("显示幻灯片编号") : QStringLiteral("不显示幻灯片编号"));
-}
-
-Outcome SlideFooter(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(expected.trimmed(), target);
-    const QString got = ShapeText(Placeholder(s->root, u"ftr")).trimmed();
-    return Judge(!got.isEmpty() && got.contains(expected.trimmed()), expected.trimmed(), got.isEmpty() ? QStringLiteral("无页脚") : got);
-}
-
-Outcome SlideBackground(const OfficeDoc& d, const QString& target, const QString& expected)
-{
-    const Slide* s = S(d).SlideByTarget(target);
-    if (!s)
-        return NoSlide(QStringLiteral("有背景"), target);
-    const XNode* top = s->root->kids.empty() ? nullptr : &s->root->kids.front();
-    const XNode* cSld = top ? top->Child(Ns::P, u"cSld") : nullptr;
-    const bool got = cSld && cSld->Child(Ns::P, u"bg");
-    const std::optional<bool> want = ParseYesNo(expected.isEmpty() ? QStringLiteral("有") : expected);
-    return Judge(got == want.value_or(true), want.value_or(true) ? QStringLiteral("设置了背景") : QStringLiteral("未设置背景"),
-                 got ? QStringLiteral("设置了背景") : QStringLiteral("未设置背景"));
-}
-
-Outcome SlideTheme(const OfficeDoc& d, const QString&, const QString& expected)
-{
-    const QString got = S(d).ThemeName();
-    return Judge(Plain(got) == Plain(expected), expected.trimmed(), got.isEmpty() ? QStringLiteral("无") : got);
-}
-
-QStringList CompareSlides(const SlideDoc& ref, const SlideDoc& cand)
-{
-    QStringList out;
-    const auto& rs = ref.Slides();
-    const auto& cs = cand.Slides();
-    if (rs.size() != cs.size())
-        out << QStringLiteral("幻灯片数 %1 张，参考答案 %2 张").arg(cs.size()).arg(rs.size());
-    // Slides are matched by title text first, then by position.
-    std::vector<bool> used(cs.size(), false);
-    for (std::size_t i = 0; i < rs.size(); ++i) {
-        const QString title = Plain(ShapeText(Placeholder(rs[i].root, u"title")));
-        std::size_t match = cs.size();
-        for (std::size_t j = 0; j < cs.size() && !title.isEmpty(); ++j) {
-            if (!used[j] && Plain(ShapeText(Placeholder(cs[j].root, u"title"))) == title) {
-                match = j;
-                break;
-            }
-        }
-        if (match == cs.size() && i < cs.size() && !used[i])
-            match = i;
-        if (match == cs.size()) {
-            out << QStringLiteral("参考答案第%1张幻灯片：未找到").arg(i + 1);
-            continue;
-        }
-        used[match] = true;
-        const QString where = QStringLiteral("第%1张幻灯片：").arg(match + 1);
-        auto diff = [&](const QString& what, const QString& got, const QString& want) {
-            if (got != want)
-                out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
-        };
-        diff(QStringLiteral("标题"), ShapeText(Placeholder(cs[match].root, u"title")).trimmed(),
-             ShapeText(Placeholder(rs[i].root, u"title")).trimmed());
-        diff(QStringLiteral("版式"), LayoutName(cs[match]), LayoutName(rs[i]));
-        diff(QStringLiteral("切换效果"), TransitionName(cs[match]), TransitionName(rs[i]));
-    }
-    return out;
 }
 
 } // namespace OfficeCheck

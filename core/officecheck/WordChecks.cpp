@@ -1,7 +1,8 @@
 // The readers of the Word kinds: each finds its target, reads the effective
 // value and says it in a candidate's words.
 
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/ExcelDoc.h"
+#include "officecheck/WordDoc.h"
 #include "officecheck/OfficeUnits.h"
 
 #include <QRegularExpression>
@@ -17,7 +18,8 @@ const WordDoc& W(const OfficeDoc& d) { return static_cast<const WordDoc&>(d); }
 
 QString NotFound(const QString& target) { return QStringLiteral("未找到段落“%1”").arg(target); }
 
-// Runs one paragraph judgement on every paragraph named in target ("A|B").
+// Runs one paragraph judgement on every paragraph named in target ("A|B");
+// a paragraph that fails is named by its number and its first words.
 Outcome EachParagraph(const WordDoc& doc, const QString& target, const QString& expectedText,
                       const std::function<Outcome(const WordPara&)>& judge)
 {
@@ -30,8 +32,8 @@ Outcome EachParagraph(const WordDoc& doc, const QString& target, const QString& 
             return Judge(false, expectedText, NotFound(t.trimmed()));
         Outcome o = judge(*p);
         if (o.verdict != Verdict::Pass) {
-            if (targets.size() > 1)
-                o.found = QStringLiteral("第%1段：%2").arg(p->number).arg(o.found);
+            if (o.verdict == Verdict::Fail)
+                o.found = QStringLiteral("第%1段（“%2”）：%3").arg(p->number).arg(Snippet(p->text), o.found);
             return o;
         }
         if (!haveFirst) {
@@ -48,18 +50,12 @@ Outcome EachRun(const WordDoc& doc, const QString& target, const QString& expect
                 const std::function<bool(const QString&)>& fits)
 {
     return EachParagraph(doc, target, expectedText, [&](const WordPara& p) {
-        const auto runs = WordDoc::TextRuns(p);
-        if (runs.empty())
-            return Judge(false, expectedText, QStringLiteral("段落无文字"));
-        QString shown;
-        for (const WordRun* r : runs) {
+        std::vector<TextPiece> pieces;
+        for (const WordRun* r : WordDoc::TextRuns(p)) {
             const QString v = value(p, *r);
-            if (!fits(v))
-                return Judge(false, expectedText, v);
-            if (shown.isEmpty())
-                shown = v;
+            pieces.push_back({r->text, v, fits(v)});
         }
-        return Judge(true, expectedText, shown);
+        return AllPieces(pieces, expectedText, QStringLiteral("段落无文字"));
     });
 }
 
@@ -82,46 +78,7 @@ Outcome RunToggle(const OfficeDoc& d, const QString& target, const QString& expe
                    [&](const QString& v) { return v == (*want ? on : off); });
 }
 
-QString AlignName(const QString& jc)
-{
-    if (jc == QLatin1String("center"))
-        return QStringLiteral("居中");
-    if (jc == QLatin1String("right") || jc == QLatin1String("end"))
-        return QStringLiteral("右对齐");
-    if (jc == QLatin1String("both"))
-        return QStringLiteral("两端对齐");
-    if (jc == QLatin1String("distribute"))
-        return QStringLiteral("分散对齐");
-    return QStringLiteral("左对齐");
-}
-
 QString Twips(const std::optional<QString>& v) { return v.value_or(QString()); }
-
-// An indent in characters of the paragraph's font size, whichever way it is stored.
-double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
-                   QStringView negCharsAttr, QStringView negTwipsAttr)
-{
-    const auto runs = WordDoc::TextRuns(p);
-    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
-    const XNode* ind = doc.ParaElement(p, u"ind");
-    Q_UNUSED(ind);
-    auto number = [&](QStringView attr) {
-        const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
-        return v ? v->toDouble() : 0.0;
-    };
-    const std::optional<QString> chars = doc.ParaAttr(p, u"ind", charsAttr);
-    if (chars && chars->toDouble() != 0)
-        return chars->toDouble() / 100.0;
-    if (!negCharsAttr.isEmpty()) {
-        const std::optional<QString> neg = doc.ParaAttr(p, u"ind", negCharsAttr);
-        if (neg && neg->toDouble() != 0)
-            return -neg->toDouble() / 100.0;
-    }
-    double twips = number(twipsAttr);
-    if (twips == 0 && !negTwipsAttr.isEmpty())
-        twips = -number(negTwipsAttr);
-    return size > 0 ? Units::TwipsToPt(twips) / size : 0;
-}
 
 double IndentCm(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
                 QStringView negCharsAttr, QStringView negTwipsAttr)
@@ -139,7 +96,7 @@ struct LengthWant {
     QString Text() const { return Found(value); }
     QString Found(double got) const
     {
-        return inChars ? QStringLiteral("%1 字符").arg(Units::Num(got, 1)) : QStringLiteral("%1 厘米").arg(Units::Num(got));
+        return inChars ? Units::Amount(got, QStringLiteral("字符"), 1) : Units::Amount(got, QStringLiteral("厘米"));
     }
     bool Fits(double got) const
     {
@@ -176,24 +133,6 @@ Outcome Indent(const OfficeDoc& d, const QString& target, const QString& expecte
     });
 }
 
-struct LineSpacing {
-    QString rule; // "auto" (multiple), "exact", "atLeast"
-    double value = 1; // multiple, or points
-};
-
-QString LineSpacingText(const LineSpacing& s)
-{
-    if (s.rule == QLatin1String("exact"))
-        return QStringLiteral("固定值 %1 磅").arg(Units::Num(s.value, 1));
-    if (s.rule == QLatin1String("atLeast"))
-        return QStringLiteral("最小值 %1 磅").arg(Units::Num(s.value, 1));
-    if (std::abs(s.value - 1) < 0.01)
-        return QStringLiteral("单倍行距");
-    if (std::abs(s.value - 2) < 0.01)
-        return QStringLiteral("2 倍行距");
-    return QStringLiteral("%1 倍行距").arg(Units::Num(s.value));
-}
-
 std::optional<LineSpacing> ParseLineSpacing(const QString& text)
 {
     const QString t = Plain(text);
@@ -211,18 +150,6 @@ std::optional<LineSpacing> ParseLineSpacing(const QString& text)
     if (t.contains(QStringLiteral("最小")))
         return LineSpacing{QStringLiteral("atLeast"), v};
     return LineSpacing{QStringLiteral("auto"), v};
-}
-
-LineSpacing ParaLineSpacing(const WordDoc& doc, const WordPara& p)
-{
-    LineSpacing s{QStringLiteral("auto"), 1};
-    const std::optional<QString> line = doc.ParaAttr(p, u"spacing", u"line");
-    if (!line)
-        return s;
-    const QString rule = doc.ParaAttr(p, u"spacing", u"lineRule").value_or(QStringLiteral("auto"));
-    s.rule = rule;
-    s.value = rule == QLatin1String("auto") ? line->toDouble() / 240.0 : Units::TwipsToPt(line->toDouble());
-    return s;
 }
 
 Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expected, QStringView twipsAttr,
@@ -243,38 +170,12 @@ Outcome Spacing(const OfficeDoc& d, const QString& target, const QString& expect
         const double gotPt = lines && lines->toDouble() != 0 ? gotLines * doc.LinePitchPt() : pt;
         if (inLines)
             return Judge(std::abs(gotLines - *want) <= 0.05 + 0.05 * *want, wantText,
-                         QStringLiteral("%1 行").arg(Units::Num(gotLines, 2)));
-        return Judge(std::abs(gotPt - *want) <= 0.5 + 0.05 * *want, wantText, QStringLiteral("%1 磅").arg(Units::Num(gotPt, 1)));
+                         Units::Amount(gotLines, QStringLiteral("行")));
+        return Judge(std::abs(gotPt - *want) <= 0.5 + 0.05 * *want, wantText, Units::Amount(gotPt, QStringLiteral("磅"), 1));
     });
 }
 
 const XNode* Section(const WordDoc& doc) { return doc.BodySection(); }
-
-double SectionTwips(const WordDoc& doc, QStringView element, QStringView attr, double fallback)
-{
-    const XNode* s = Section(doc);
-    const XNode* e = s ? s->Child(Ns::W, element) : nullptr;
-    bool ok = false;
-    const double v = e ? e->Attr(attr).toDouble(&ok) : 0;
-    return ok ? v : fallback;
-}
-
-struct PaperName { const char16_t* name; double w, h; }; // twips
-const PaperName papers[] = {
-    {u"A4", 11906, 16838}, {u"A3", 16838, 23811}, {u"A5", 8391, 11906}, {u"B5", 10319, 14571},
-    {u"B5", 9979, 14175}, {u"16开", 10433, 14742}, {u"32开", 7371, 10433}, {u"Letter", 12240, 15840},
-    {u"Legal", 12240, 20160},
-};
-
-QString PaperText(double w, double h)
-{
-    const double a = std::min(w, h), b = std::max(w, h);
-    for (const PaperName& p : papers) {
-        if (std::abs(p.w - a) <= 60 && std::abs(p.h - b) <= 60)
-            return QString::fromUtf16(p.name);
-    }
-    return QStringLiteral("%1×%2 厘米").arg(Units::Num(Units::TwipsToCm(w), 1), Units::Num(Units::TwipsToCm(h), 1));
-}
 
 Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
 {
@@ -284,20 +185,7 @@ Outcome Margin(const OfficeDoc& d, const QString& expected, QStringView side)
     const double fallback = side == u"top" || side == u"bottom" ? 1440 : 1800;
     const double got = Units::TwipsToCm(std::abs(SectionTwips(W(d), u"pgMar", side, fallback)));
     return Judge(std::abs(got - *want) <= 0.02, QStringLiteral("%1 厘米").arg(Units::Num(*want)),
-                 QStringLiteral("%1 厘米").arg(Units::Num(got)));
-}
-
-QString ShadingFill(const XNode* shd)
-{
-    if (!shd)
-        return {};
-    const QString fill = shd->Attr(u"fill");
-    const QString val = shd->Attr(u"val");
-    if (!fill.isEmpty() && fill.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
-        return fill.toUpper();
-    if (!val.isEmpty() && val != QLatin1String("clear") && val != QLatin1String("nil"))
-        return shd->Attr(u"color").toUpper();
-    return {};
+                 Units::Amount(got, QStringLiteral("厘米")));
 }
 
 QString NoTable() { return QStringLiteral("无表格"); }
@@ -308,26 +196,6 @@ const XNode* TableAt(const WordDoc& doc, const QString& target)
     const int index = target.trimmed().isEmpty() ? 1 : target.trimmed().toInt();
     const auto& tables = doc.Tables();
     return index >= 1 && index <= static_cast<int>(tables.size()) ? tables[static_cast<std::size_t>(index - 1)] : nullptr;
-}
-
-int GridSpan(const XNode& tc)
-{
-    const XNode* pr = tc.Child(Ns::W, u"tcPr");
-    const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
-    return span ? std::max(1, span->Attr(u"val").toInt()) : 1;
-}
-
-// Columns of the table's grid: the widest row, merged cells counted by their span.
-int GridColumns(const XNode& tbl)
-{
-    int cols = 0;
-    for (const XNode* tr : tbl.Children(Ns::W, u"tr")) {
-        int n = 0;
-        for (const XNode* tc : tr->Children(Ns::W, u"tc"))
-            n += GridSpan(*tc);
-        cols = std::max(cols, n);
-    }
-    return cols;
 }
 
 // The cell covering grid column col (1-based) of a row (0-based); a cell
@@ -360,52 +228,6 @@ const XNode* CellAtGrid(const std::vector<const XNode*>& rows, int* row, int col
     return nullptr;
 }
 
-bool LookFlag(const XNode* look, QStringView name, int bit)
-{
-    if (!look)
-        return false;
-    if (look->HasAttr(name)) {
-        const QString v = look->Attr(name);
-        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("on");
-    }
-    return look->Attr(u"val").toInt(nullptr, 16) & bit;
-}
-
-// The conditional parts of a table style that reach a cell, strongest first.
-QStringList CellConditions(const WordDoc& doc, const XNode& tbl, int row, int rows, int col, int cols)
-{
-    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
-    const XNode* look = pr ? pr->Child(Ns::W, u"tblLook") : nullptr;
-    const bool firstRow = LookFlag(look, u"firstRow", 0x20) && row == 0;
-    const bool lastRow = LookFlag(look, u"lastRow", 0x40) && row == rows - 1;
-    const bool firstCol = LookFlag(look, u"firstColumn", 0x80) && col == 1;
-    const bool lastCol = LookFlag(look, u"lastColumn", 0x100) && col == cols;
-    QStringList out;
-    if (firstRow && firstCol) out << QStringLiteral("nwCell");
-    if (firstRow && lastCol) out << QStringLiteral("neCell");
-    if (lastRow && firstCol) out << QStringLiteral("swCell");
-    if (lastRow && lastCol) out << QStringLiteral("seCell");
-    if (firstRow) out << QStringLiteral("firstRow");
-    if (lastRow) out << QStringLiteral("lastRow");
-    if (firstCol) out << QStringLiteral("firstCol");
-    if (lastCol) out << QStringLiteral("lastCol");
-    auto bandSize = [&](QStringView element) {
-        const XNode* e = doc.TableElement(tbl, element);
-        return e ? std::max(1, e->Attr(u"val").toInt()) : 1;
-    };
-    // Bands count from the first row (column) that is not a header.
-    if (!LookFlag(look, u"noHBand", 0x200) && !firstRow && !lastRow) {
-        const int n = row - (LookFlag(look, u"firstRow", 0x20) ? 1 : 0);
-        out << ((n / bandSize(u"tblStyleRowBandSize")) % 2 ? QStringLiteral("band2Horz") : QStringLiteral("band1Horz"));
-    }
-    if (!LookFlag(look, u"noVBand", 0x400) && !firstCol && !lastCol) {
-        const int n = col - 1 - (LookFlag(look, u"firstColumn", 0x80) ? 1 : 0);
-        out << ((n / bandSize(u"tblStyleColBandSize")) % 2 ? QStringLiteral("band2Vert") : QStringLiteral("band1Vert"));
-    }
-    out << QStringLiteral("wholeTable");
-    return out;
-}
-
 // The fill a cell shows: its own shading, then what its table style gives the
 // cell, then the shading behind the cells (the row's, the table's).
 QString CellFill(const WordDoc& doc, const XNode& tbl, const std::vector<const XNode*>& rows, int row, int col,
@@ -419,7 +241,7 @@ QString CellFill(const WordDoc& doc, const XNode& tbl, const std::vector<const X
     if (!fill.isEmpty())
         return fill;
     const std::vector<const XNode*> styles = doc.TableStyles(tbl);
-    for (const QString& condition : CellConditions(doc, tbl, row, static_cast<int>(rows.size()), col, GridColumns(tbl))) {
+    for (const QString& condition : doc.CellConditions(tbl, row, static_cast<int>(rows.size()), col, GridColumns(tbl))) {
         for (const XNode* style : styles) {
             for (const XNode* part : style->Children(Ns::W, u"tblStylePr")) {
                 if (part->Attr(u"type") == condition && !(fill = cellShading(part)).isEmpty())
@@ -446,30 +268,30 @@ Outcome Presence(bool found, const QString& expected, const QString& foundText, 
 
 } // namespace
 
-Outcome WordFontEastAsia(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, true); }
-Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, false); }
+static Outcome WordFontEastAsia(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, true); }
+static Outcome WordFontLatin(const OfficeDoc& d, const QString& t, const QString& e) { return FontFamily(d, t, e, false); }
 
-Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordFontSize(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const std::optional<double> want = Units::ParseFontSize(expected);
+    const std::optional<Units::SizeWant> want = Units::ParseSizeWant(expected);
     if (!want)
         return CannotJudge(expected, QStringLiteral("要求无法识别"));
-    return EachRun(W(d), target, Units::FontSizeText(*want),
-                   [&](const WordPara& p, const WordRun& r) { return Units::FontSizeText(W(d).SizePt(p, &r)); },
-                   [&](const QString& v) { return v == Units::FontSizeText(*want); });
+    return EachRun(W(d), target, want->Text(),
+                   [&](const WordPara& p, const WordRun& r) { return want->Found(W(d).SizePt(p, &r)); },
+                   [&](const QString& v) { return v == want->Text(); });
 }
 
-Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordBold(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return RunToggle(d, t, e, u"b", QStringLiteral("加粗"), QStringLiteral("不加粗"));
 }
 
-Outcome WordItalic(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordItalic(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return RunToggle(d, t, e, u"i", QStringLiteral("倾斜"), QStringLiteral("不倾斜"));
 }
 
-Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     auto name = [](const QString& u) {
         if (u.isEmpty() || u == QLatin1String("none"))
@@ -491,18 +313,27 @@ Outcome WordUnderline(const OfficeDoc& d, const QString& target, const QString& 
                    });
 }
 
-Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordColor(const OfficeDoc& d, const QString& target, const QString& expected)
 {
-    const QString want = ColorHex(expected);
-    return EachRun(W(d), target, want,
+    const QString want = expected.trimmed();
+    const QString wantText = Units::ColorText(ColorHex(want)) == ColorHex(want) ? want : Units::ColorText(ColorHex(want));
+    // The shown value carries the hex for the comparison; it is said by name.
+    QHash<QString, QString> hexOf;
+    return EachRun(W(d), target, wantText,
                    [&](const WordPara& p, const WordRun& r) {
                        const QString c = W(d).RunAttr(p, r, u"color", u"val").toUpper();
-                       return c.isEmpty() || c == QLatin1String("AUTO") ? QStringLiteral("自动") : c;
+                       const QString shown = c.isEmpty() || c == QLatin1String("AUTO") ? QStringLiteral("自动") : Units::ColorText(c);
+                       hexOf.insert(shown, c);
+                       return shown;
                    },
-                   [&](const QString& v) { return v == want || (want == QStringLiteral("自动") && v == want); });
+                   [&](const QString& v) {
+                       if (v == QStringLiteral("自动"))
+                           return want == QStringLiteral("自动");
+                       return Units::ColorFits(hexOf.value(v), want) || ColorHex(hexOf.value(v)) == ColorHex(want);
+                   });
 }
 
-Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     return EachParagraph(W(d), target, want, [&](const WordPara& p) {
@@ -511,22 +342,22 @@ Outcome WordAlign(const OfficeDoc& d, const QString& target, const QString& expe
     });
 }
 
-Outcome WordIndentFirst(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentFirst(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"firstLineChars", u"firstLine", {}, {}, u"hangingChars", u"hanging");
 }
 
-Outcome WordIndentLeft(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentLeft(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"leftChars", u"left", u"startChars", u"start");
 }
 
-Outcome WordIndentRight(const OfficeDoc& d, const QString& t, const QString& e)
+static Outcome WordIndentRight(const OfficeDoc& d, const QString& t, const QString& e)
 {
     return Indent(d, t, e, u"rightChars", u"right", u"endChars", u"end");
 }
 
-Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const std::optional<LineSpacing> want = ParseLineSpacing(expected);
     if (!want)
@@ -538,10 +369,10 @@ Outcome WordLineSpacing(const OfficeDoc& d, const QString& target, const QString
     });
 }
 
-Outcome WordSpaceBefore(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"before", u"beforeLines"); }
-Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"after", u"afterLines"); }
+static Outcome WordSpaceBefore(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"before", u"beforeLines"); }
+static Outcome WordSpaceAfter(const OfficeDoc& d, const QString& t, const QString& e) { return Spacing(d, t, e, u"after", u"afterLines"); }
 
-Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
     return EachParagraph(W(d), target, want.Expected(), [&](const WordPara& p) {
@@ -565,7 +396,7 @@ Outcome WordShading(const OfficeDoc& d, const QString& target, const QString& ex
     });
 }
 
-Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     return EachParagraph(W(d), target, QString(), [&](const WordPara& p) {
         const XNode* bdr = W(d).ParaElement(p, u"pBdr");
@@ -580,7 +411,7 @@ Outcome WordBorder(const OfficeDoc& d, const QString& target, const QString& exp
     });
 }
 
-Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const QString want = expected.contains(QStringLiteral("悬挂")) ? QStringLiteral("悬挂") : QStringLiteral("下沉");
@@ -603,14 +434,14 @@ Outcome WordDropCap(const OfficeDoc& d, const QString& target, const QString& ex
     return Judge(got == want, want, got);
 }
 
-Outcome WordPageSize(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPageSize(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const QString got = PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
     return Judge(Plain(got) == Plain(expected), expected.trimmed(), got);
 }
 
-Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const WordDoc& doc = W(d);
     const XNode* s = Section(doc);
@@ -621,12 +452,12 @@ Outcome WordOrientation(const OfficeDoc& d, const QString&, const QString& expec
     return Judge(expected.contains(got), expected.trimmed(), got);
 }
 
-Outcome WordMarginTop(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"top"); }
-Outcome WordMarginBottom(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"bottom"); }
-Outcome WordMarginLeft(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"left"); }
-Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"right"); }
+static Outcome WordMarginTop(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"top"); }
+static Outcome WordMarginBottom(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"bottom"); }
+static Outcome WordMarginLeft(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"left"); }
+static Outcome WordMarginRight(const OfficeDoc& d, const QString&, const QString& e) { return Margin(d, e, u"right"); }
 
-Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordColumns(const OfficeDoc& d, const QString&, const QString& expected)
 {
     // "2栏", or "2栏，间距2字符" / "2栏，间距0.75厘米": the spacing only when asked.
     const qsizetype split = expected.indexOf(QStringLiteral("间距"));
@@ -662,15 +493,15 @@ static Outcome HeaderFooter(const OfficeDoc& d, const QString& expected, bool fo
     return Judge(false, expected.trimmed(), shown.isEmpty() ? QStringLiteral("无") : shown);
 }
 
-Outcome WordHeader(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, false); }
-Outcome WordFooter(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, true); }
+static Outcome WordHeader(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, false); }
+static Outcome WordFooter(const OfficeDoc& d, const QString&, const QString& e) { return HeaderFooter(d, e, true); }
 
-Outcome WordPageNumber(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPageNumber(const OfficeDoc& d, const QString&, const QString& expected)
 {
     return Presence(W(d).HasPageNumberField(), expected, QStringLiteral("有页码"), QStringLiteral("无页码"));
 }
 
-Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     static const QRegularExpression rc(QStringLiteral("(\\d+)\\D+(\\d+)"));
     const QRegularExpressionMatch m = rc.match(expected);
@@ -684,7 +515,7 @@ Outcome WordTable(const OfficeDoc& d, const QString& target, const QString& expe
     return Judge(got == want, want, got);
 }
 
-Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString want = AlignWanted(expected);
     const XNode* tbl = TableAt(W(d), target);
@@ -695,7 +526,7 @@ Outcome WordTableAlign(const OfficeDoc& d, const QString& target, const QString&
     return Judge(got == want, want, got);
 }
 
-Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const FillWant want = ParseFillWant(expected, QStringLiteral("底纹"));
     static const QRegularExpression form(QStringLiteral("^\\s*(?:(\\d+)\\s*!)?\\s*(?:(\\d+)\\s*[,，]\\s*(\\d+)|([A-Za-z]{1,3}\\d{1,7}))\\s*$"));
@@ -715,148 +546,65 @@ Outcome WordTableShading(const OfficeDoc& d, const QString& target, const QStrin
     return Judge(want.Fits(fill), want.Expected(), want.Found(fill));
 }
 
-Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTextPresent(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString text = (expected.isEmpty() ? target : expected).trimmed();
     const int n = static_cast<int>(W(d).AllText().count(text));
     return Judge(n > 0, QStringLiteral("含“%1”").arg(text), n > 0 ? QStringLiteral("含 %1 处").arg(n) : QStringLiteral("无"));
 }
 
-Outcome WordTextAbsent(const OfficeDoc& d, const QString& target, const QString& expected)
+static Outcome WordTextAbsent(const OfficeDoc& d, const QString& target, const QString& expected)
 {
     const QString text = (expected.isEmpty() ? target : expected).trimmed();
     const int n = static_cast<int>(W(d).AllText().count(text));
     return Judge(n == 0, QStringLiteral("不含“%1”").arg(text), n == 0 ? QStringLiteral("无") : QStringLiteral("含 %1 处").arg(n));
 }
 
-Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
+static Outcome WordPicture(const OfficeDoc& d, const QString&, const QString& expected)
 {
     const int n = W(d).PictureCount();
     return Presence(n > 0, expected, QStringLiteral("有 %1 张图片").arg(n), QStringLiteral("无图片"));
 }
 
-// ---- comparison with the reference ------------------------------------------
-
-namespace {
-
-struct ParaFacts {
-    QString fontEa, fontLatin, size, bold, align, firstIndent, lineSpacing, shading;
-};
-
-ParaFacts Facts(const WordDoc& doc, const WordPara& p)
+// This format's part of the kind table: each kind's reader and how a candidate calls it.
+const std::vector<Kind>& WordKinds()
 {
-    ParaFacts f;
-    const auto runs = WordDoc::TextRuns(p);
-    if (!runs.empty()) {
-        f.fontEa = doc.Font(p, *runs.front(), true);
-        f.fontLatin = doc.Font(p, *runs.front(), false);
-        f.size = Units::FontSizeText(doc.SizePt(p, runs.front()));
-        f.bold = doc.Toggle(p, *runs.front(), u"b") ? QStringLiteral("加粗") : QStringLiteral("不加粗");
-    }
-    f.align = AlignName(doc.ParaAttr(p, u"jc", u"val").value_or(QString()));
-    f.firstIndent = QStringLiteral("%1 字符").arg(Units::Num(IndentChars(doc, p, u"firstLineChars", u"firstLine", u"hangingChars", u"hanging"), 1));
-    f.lineSpacing = LineSpacingText(ParaLineSpacing(doc, p));
-    f.shading = ShadingFill(doc.ParaElement(p, u"shd")).isEmpty() ? QStringLiteral("无") : QStringLiteral("有");
-    return f;
-}
-
-QString Normal(const QString& text) { return Plain(text); }
-
-// Longest common subsequence of the paragraph texts: paragraphs that only moved
-// because something was inserted above still meet their reference.
-std::vector<std::pair<int, int>> MatchParagraphs(const std::vector<QString>& a, const std::vector<QString>& b)
-{
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<std::vector<int>> len(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = n; i-- > 0;) {
-        for (std::size_t j = m; j-- > 0;)
-            len[i][j] = a[i] == b[j] ? len[i + 1][j + 1] + 1 : std::max(len[i + 1][j], len[i][j + 1]);
-    }
-    std::vector<std::pair<int, int>> pairs;
-    std::size_t i = 0, j = 0;
-    while (i < n && j < m) {
-        if (a[i] == b[j]) {
-            pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
-            ++i;
-            ++j;
-        } else if (len[i + 1][j] >= len[i][j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pairs;
-}
-
-} // namespace
-
-QStringList CompareWord(const WordDoc& ref, const WordDoc& cand)
-{
-    QStringList out;
-    std::vector<const WordPara*> rp, cp;
-    std::vector<QString> rt, ct;
-    for (const WordPara& p : ref.Paragraphs()) {
-        if (!Normal(p.text).isEmpty()) {
-            rp.push_back(&p);
-            rt.push_back(Normal(p.text));
-        }
-    }
-    for (const WordPara& p : cand.Paragraphs()) {
-        if (!Normal(p.text).isEmpty()) {
-            cp.push_back(&p);
-            ct.push_back(Normal(p.text));
-        }
-    }
-    // Too many paragraphs would make the table quadratic in memory; compare the start.
-    constexpr std::size_t MaxParas = 3000;
-    if (rt.size() > MaxParas) rt.resize(MaxParas);
-    if (ct.size() > MaxParas) ct.resize(MaxParas);
-    const auto pairs = MatchParagraphs(rt, ct);
-    std::vector<bool> refMatched(rt.size(), false);
-    for (const auto& [ri, ci] : pairs) {
-        refMatched[static_cast<std::size_t>(ri)] = true;
-        const WordPara& r = *rp[static_cast<std::size_t>(ri)];
-        const WordPara& c = *cp[static_cast<std::size_t>(ci)];
-        const ParaFacts a = Facts(ref, r), b = Facts(cand, c);
-        const QString where = QStringLiteral("第%1段：").arg(c.number);
-        auto diff = [&](const QString& what, const QString& got, const QString& want) {
-            if (got != want)
-                out << where + QStringLiteral("%1 %2，参考答案 %3").arg(what, got, want);
-        };
-        diff(QStringLiteral("中文字体"), b.fontEa, a.fontEa);
-        diff(QStringLiteral("西文字体"), b.fontLatin, a.fontLatin);
-        diff(QStringLiteral("字号"), b.size, a.size);
-        diff(QStringLiteral("字形"), b.bold, a.bold);
-        diff(QStringLiteral("对齐方式"), b.align, a.align);
-        diff(QStringLiteral("首行缩进"), b.firstIndent, a.firstIndent);
-        diff(QStringLiteral("行距"), b.lineSpacing, a.lineSpacing);
-        diff(QStringLiteral("底纹"), b.shading, a.shading);
-    }
-    for (std::size_t i = 0; i < rt.size(); ++i) {
-        if (!refMatched[i])
-            out << QStringLiteral("参考答案第%1段“%2”：未找到相同文字的段落").arg(rp[i]->number).arg(rp[i]->text.left(20));
-    }
-    auto page = [&](const WordDoc& doc) {
-        QStringList facts;
-        facts << PaperText(SectionTwips(doc, u"pgSz", u"w", 11906), SectionTwips(doc, u"pgSz", u"h", 16838));
-        for (const char16_t* side : {u"top", u"bottom", u"left", u"right"})
-            facts << Units::Num(Units::TwipsToCm(std::abs(SectionTwips(doc, u"pgMar", side, 1440))));
-        facts << QString::number(static_cast<int>(SectionTwips(doc, u"cols", u"num", 1)));
-        return facts;
+    static const std::vector<Kind> kinds{
+        {u"word.font.eastasia", OfficeDoc::Format::Word, u"中文字体", WordFontEastAsia},
+        {u"word.font.latin", OfficeDoc::Format::Word, u"西文字体", WordFontLatin},
+        {u"word.font.size", OfficeDoc::Format::Word, u"字号", WordFontSize},
+        {u"word.font.bold", OfficeDoc::Format::Word, u"加粗", WordBold},
+        {u"word.font.italic", OfficeDoc::Format::Word, u"倾斜", WordItalic},
+        {u"word.font.underline", OfficeDoc::Format::Word, u"下划线", WordUnderline},
+        {u"word.font.color", OfficeDoc::Format::Word, u"字体颜色", WordColor},
+        {u"word.align", OfficeDoc::Format::Word, u"对齐方式", WordAlign},
+        {u"word.indent.firstline", OfficeDoc::Format::Word, u"首行缩进", WordIndentFirst},
+        {u"word.indent.left", OfficeDoc::Format::Word, u"左缩进", WordIndentLeft},
+        {u"word.indent.right", OfficeDoc::Format::Word, u"右缩进", WordIndentRight},
+        {u"word.linespacing", OfficeDoc::Format::Word, u"行距", WordLineSpacing},
+        {u"word.space.before", OfficeDoc::Format::Word, u"段前间距", WordSpaceBefore},
+        {u"word.space.after", OfficeDoc::Format::Word, u"段后间距", WordSpaceAfter},
+        {u"word.shading", OfficeDoc::Format::Word, u"段落底纹", WordShading},
+        {u"word.border", OfficeDoc::Format::Word, u"段落边框", WordBorder},
+        {u"word.dropcap", OfficeDoc::Format::Word, u"首字下沉", WordDropCap},
+        {u"word.page.size", OfficeDoc::Format::Word, u"纸张大小", WordPageSize},
+        {u"word.page.orientation", OfficeDoc::Format::Word, u"纸张方向", WordOrientation},
+        {u"word.margin.top", OfficeDoc::Format::Word, u"上页边距", WordMarginTop},
+        {u"word.margin.bottom", OfficeDoc::Format::Word, u"下页边距", WordMarginBottom},
+        {u"word.margin.left", OfficeDoc::Format::Word, u"左页边距", WordMarginLeft},
+        {u"word.margin.right", OfficeDoc::Format::Word, u"右页边距", WordMarginRight},
+        {u"word.columns", OfficeDoc::Format::Word, u"分栏", WordColumns},
+        {u"word.header", OfficeDoc::Format::Word, u"页眉", WordHeader},
+        {u"word.footer", OfficeDoc::Format::Word, u"页脚", WordFooter},
+        {u"word.pagenumber", OfficeDoc::Format::Word, u"页码", WordPageNumber},
+        {u"word.table", OfficeDoc::Format::Word, u"表格行列数", WordTable},
+        {u"word.table.align", OfficeDoc::Format::Word, u"表格对齐方式", WordTableAlign},
+        {u"word.table.shading", OfficeDoc::Format::Word, u"单元格底纹", WordTableShading},
+        {u"word.text.present", OfficeDoc::Format::Word, u"文字内容", WordTextPresent},
+        {u"word.text.absent", OfficeDoc::Format::Word, u"文字替换", WordTextAbsent},
+        {u"word.picture", OfficeDoc::Format::Word, u"图片", WordPicture},
     };
-    const QStringList pr = page(ref), pc = page(cand);
-    const QStringList names{QStringLiteral("纸张"), QStringLiteral("上边距"), QStringLiteral("下边距"),
-                            QStringLiteral("左边距"), QStringLiteral("右边距"), QStringLiteral("栏数")};
-    for (int i = 0; i < names.size(); ++i) {
-        if (pr.at(i) != pc.at(i)) {
-            const QString unit = i >= 1 && i <= 4 ? QStringLiteral(" 厘米") : QString();
-            out << QStringLiteral("页面设置：%1 %2%4，参考答案 %3%4").arg(names.at(i), pc.at(i), pr.at(i), unit);
-        }
-    }
-    if ((ref.PictureCount() > 0) != (cand.PictureCount() > 0))
-        out << QStringLiteral("图片：%1，参考答案 %2").arg(cand.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"),
-                                                   ref.PictureCount() ? QStringLiteral("有") : QStringLiteral("无"));
-    return out;
+    return kinds;
 }
 
 } // namespace OfficeCheck

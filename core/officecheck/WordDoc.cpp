@@ -1,5 +1,8 @@
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/WordDoc.h"
 #include "officecheck/OfficeUnits.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace OfficeCheck {
 
@@ -64,28 +67,7 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
                 }
             }
         } else if (target.contains(QLatin1String("theme/"))) {
-            const XNode* th = pkg.Xml(target, &ignored);
-            const XNode* fonts = th ? th->Find(Ns::A, u"fontScheme") : nullptr;
-            if (!fonts)
-                continue;
-            for (const char16_t* which : {u"major", u"minor"}) {
-                const XNode* f = fonts->Child(Ns::A, QString(QString::fromUtf16(which) + QStringLiteral("Font")));
-                if (!f)
-                    continue;
-                const QString w = QString::fromUtf16(which);
-                if (const XNode* latin = f->Child(Ns::A, u"latin")) {
-                    doc->m_themeFonts.insert(w + QStringLiteral("HAnsi"), latin->Attr(u"typeface"));
-                    doc->m_themeFonts.insert(w + QStringLiteral("Ascii"), latin->Attr(u"typeface"));
-                }
-                QString ea;
-                if (const XNode* e = f->Child(Ns::A, u"ea"))
-                    ea = e->Attr(u"typeface");
-                for (const XNode* script : f->Children(Ns::A, u"font")) {
-                    if (ea.isEmpty() && script->Attr(u"script") == QLatin1String("Hans"))
-                        ea = script->Attr(u"typeface");
-                }
-                doc->m_themeFonts.insert(w + QStringLiteral("EastAsia"), ea);
-            }
+            doc->m_theme.Read(pkg.Xml(target, &ignored));
         } else if (target.contains(QLatin1String("header")) || target.contains(QLatin1String("footer"))) {
             const XNode* hf = pkg.Xml(target, &ignored);
             if (!hf)
@@ -106,7 +88,11 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
         }
     }
     doc->m_sectPr = body->Child(Ns::W, u"sectPr");
-    doc->Walk(*body, false);
+    doc->Walk(*body, {});
+    if (doc->m_tooLarge) {
+        *error = QStringLiteral("too many paragraphs");
+        return nullptr;
+    }
     std::vector<const XNode*> pics;
     body->FindAll(Ns::W, u"drawing", &pics);
     body->FindAll(Ns::W, u"pict", &pics);
@@ -114,15 +100,24 @@ std::unique_ptr<WordDoc> WordDoc::Load(std::unique_ptr<Package> package, QString
     return doc;
 }
 
-void WordDoc::Walk(const XNode& node, bool inTable)
+void WordDoc::Walk(const XNode& node, const TableCell& cell)
 {
     for (const XNode& kid : node.kids) {
         if (kid.ns != Ns::W)
             continue;
         if (kid.name == QLatin1String("p")) {
+            if (m_paras.size() >= MaxParagraphs) {
+                m_tooLarge = true;
+                return;
+            }
             WordPara para;
             para.number = static_cast<int>(m_paras.size()) + 1;
-            para.inTable = inTable;
+            para.inTable = cell.table != nullptr;
+            para.table = cell.table;
+            para.row = cell.row;
+            para.col = cell.col;
+            para.tableRows = cell.rows;
+            para.tableCols = cell.cols;
             para.pPr = kid.Child(Ns::W, u"pPr");
             if (para.pPr) {
                 if (const XNode* st = para.pPr->Child(Ns::W, u"pStyle"))
@@ -136,11 +131,137 @@ void WordDoc::Walk(const XNode& node, bool inTable)
             m_paras.push_back(std::move(para));
         } else if (kid.name == QLatin1String("tbl")) {
             m_tables.push_back(&kid);
-            Walk(kid, true);
+            WalkTable(kid);
         } else if (kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") || kid.name == QLatin1String("sdt")
                    || kid.name == QLatin1String("sdtContent") || kid.name == QLatin1String("customXml")
                    || kid.name == QLatin1String("ins")) {
-            Walk(kid, inTable);
+            // Rows and cells met here are wrapped (content controls): their
+            // place in the table is not known, only the table.
+            Walk(kid, kid.name == QLatin1String("tr") || kid.name == QLatin1String("tc") ? TableCell{cell.table, -1, 0, cell.rows, cell.cols} : cell);
+        }
+        if (m_tooLarge)
+            return;
+    }
+}
+
+void WordDoc::WalkTable(const XNode& tbl)
+{
+    const int rows = static_cast<int>(tbl.Children(Ns::W, u"tr").size());
+    const int cols = GridColumns(tbl);
+    int row = 0;
+    for (const XNode& kid : tbl.kids) {
+        if (kid.ns != Ns::W)
+            continue;
+        if (kid.name != QLatin1String("tr")) {
+            if (kid.name == QLatin1String("sdt") || kid.name == QLatin1String("customXml"))
+                Walk(kid, {&tbl, -1, 0, rows, cols});
+            continue;
+        }
+        const XNode* trPr = kid.Child(Ns::W, u"trPr");
+        const XNode* before = trPr ? trPr->Child(Ns::W, u"gridBefore") : nullptr;
+        int at = before ? std::max(0, before->Attr(u"val").toInt()) : 0;
+        for (const XNode& tc : kid.kids) {
+            if (tc.Is(Ns::W, u"tc")) {
+                Walk(tc, {&tbl, row, at + 1, rows, cols});
+                at += GridSpan(tc);
+            } else if (tc.ns == Ns::W) {
+                Walk(tc, {&tbl, -1, 0, rows, cols});
+            }
+        }
+        ++row;
+    }
+}
+
+int GridSpan(const XNode& tc)
+{
+    const XNode* pr = tc.Child(Ns::W, u"tcPr");
+    const XNode* span = pr ? pr->Child(Ns::W, u"gridSpan") : nullptr;
+    return span ? std::clamp(span->Attr(u"val").toInt(), 1, 64) : 1;
+}
+
+int GridColumns(const XNode& tbl)
+{
+    int cols = 0;
+    for (const XNode* tr : tbl.Children(Ns::W, u"tr")) {
+        int n = 0;
+        for (const XNode* tc : tr->Children(Ns::W, u"tc"))
+            n += GridSpan(*tc);
+        cols = std::max(cols, n);
+    }
+    return cols;
+}
+
+namespace {
+
+bool LookFlag(const XNode* look, QStringView name, int bit)
+{
+    if (!look)
+        return false;
+    if (look->HasAttr(name)) {
+        const QString v = look->Attr(name);
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("on");
+    }
+    return look->Attr(u"val").toInt(nullptr, 16) & bit;
+}
+
+} // namespace
+
+QStringList WordDoc::CellConditions(const XNode& tbl, int row, int rows, int col, int cols) const
+{
+    const XNode* pr = tbl.Child(Ns::W, u"tblPr");
+    const XNode* look = pr ? pr->Child(Ns::W, u"tblLook") : nullptr;
+    const bool firstRow = LookFlag(look, u"firstRow", 0x20) && row == 0;
+    const bool lastRow = LookFlag(look, u"lastRow", 0x40) && row == rows - 1;
+    const bool firstCol = LookFlag(look, u"firstColumn", 0x80) && col == 1;
+    const bool lastCol = LookFlag(look, u"lastColumn", 0x100) && col == cols;
+    QStringList out;
+    if (firstRow && firstCol) out << QStringLiteral("nwCell");
+    if (firstRow && lastCol) out << QStringLiteral("neCell");
+    if (lastRow && firstCol) out << QStringLiteral("swCell");
+    if (lastRow && lastCol) out << QStringLiteral("seCell");
+    if (firstRow) out << QStringLiteral("firstRow");
+    if (lastRow) out << QStringLiteral("lastRow");
+    if (firstCol) out << QStringLiteral("firstCol");
+    if (lastCol) out << QStringLiteral("lastCol");
+    auto bandSize = [&](QStringView element) {
+        const XNode* e = TableElement(tbl, element);
+        return e ? std::max(1, e->Attr(u"val").toInt()) : 1;
+    };
+    // Bands count from the first row (column) that is not a header.
+    if (!LookFlag(look, u"noHBand", 0x200) && !firstRow && !lastRow) {
+        const int n = row - (LookFlag(look, u"firstRow", 0x20) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleRowBandSize")) % 2 ? QStringLiteral("band2Horz") : QStringLiteral("band1Horz"));
+    }
+    if (!LookFlag(look, u"noVBand", 0x400) && !firstCol && !lastCol) {
+        const int n = col - 1 - (LookFlag(look, u"firstColumn", 0x80) ? 1 : 0);
+        out << ((n / bandSize(u"tblStyleColBandSize")) % 2 ? QStringLiteral("band2Vert") : QStringLiteral("band1Vert"));
+    }
+    out << QStringLiteral("wholeTable");
+    return out;
+}
+
+void WordDoc::TableStyleChain(const WordPara& p, QStringView propsName, std::vector<const XNode*>* out) const
+{
+    if (!p.table)
+        return;
+    const std::vector<const XNode*> styles = TableStyles(*p.table);
+    if (styles.empty())
+        return;
+    const QStringList conditions = p.row < 0 ? QStringList{QStringLiteral("wholeTable")}
+        : CellConditions(*p.table, p.row, p.tableRows, p.col, p.tableCols);
+    for (const QString& condition : conditions) {
+        for (const XNode* style : styles) {
+            // The style's own properties are its whole-table part.
+            if (condition == QLatin1String("wholeTable")) {
+                if (const XNode* props = style->Child(Ns::W, propsName))
+                    out->push_back(props);
+            }
+            for (const XNode* part : style->Children(Ns::W, u"tblStylePr")) {
+                if (part->Attr(u"type") != condition)
+                    continue;
+                if (const XNode* props = part->Child(Ns::W, propsName))
+                    out->push_back(props);
+            }
         }
     }
 }
@@ -244,7 +365,15 @@ std::vector<const XNode*> WordDoc::RunChain(const WordPara& p, const WordRun* r)
         if (const XNode* rs = r->rPr->Child(Ns::W, u"rStyle"))
             StyleChain(rs->Attr(u"val"), u"rPr", &chain);
     }
+    // A table style sits between the document defaults and the paragraph
+    // style, but above the default paragraph style ("Normal"): Word shows the
+    // table style's formatting in cells whose paragraphs keep that style.
+    const bool defaultStyle = p.styleId.isEmpty() || p.styleId == m_defaultParaStyle;
+    if (defaultStyle)
+        TableStyleChain(p, u"rPr", &chain);
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"rPr", &chain);
+    if (!defaultStyle)
+        TableStyleChain(p, u"rPr", &chain);
     if (m_defaultRPr)
         chain.push_back(m_defaultRPr);
     return chain;
@@ -255,7 +384,12 @@ std::vector<const XNode*> WordDoc::ParaChain(const WordPara& p) const
     std::vector<const XNode*> chain;
     if (p.pPr)
         chain.push_back(p.pPr);
+    const bool defaultStyle = p.styleId.isEmpty() || p.styleId == m_defaultParaStyle;
+    if (defaultStyle)
+        TableStyleChain(p, u"pPr", &chain);
     StyleChain(p.styleId.isEmpty() ? m_defaultParaStyle : p.styleId, u"pPr", &chain);
+    if (!defaultStyle)
+        TableStyleChain(p, u"pPr", &chain);
     if (m_defaultPPr)
         chain.push_back(m_defaultPPr);
     return chain;
@@ -263,7 +397,7 @@ std::vector<const XNode*> WordDoc::ParaChain(const WordPara& p) const
 
 QString WordDoc::ThemeFont(const QString& themeName) const
 {
-    return m_themeFonts.value(themeName);
+    return m_theme.Word(themeName);
 }
 
 QString WordDoc::Font(const WordPara& p, const WordRun& r, bool eastAsia) const
@@ -342,6 +476,31 @@ const XNode* WordDoc::ParaElement(const WordPara& p, QStringView element) const
     return nullptr;
 }
 
+WordDoc::FirstIndent WordDoc::FirstLineIndent(const WordPara& p) const
+{
+    for (const XNode* props : ParaChain(p)) {
+        const XNode* ind = props->Child(Ns::W, u"ind");
+        if (!ind)
+            continue;
+        const bool any = ind->HasAttr(u"firstLine") || ind->HasAttr(u"firstLineChars") || ind->HasAttr(u"hanging")
+            || ind->HasAttr(u"hangingChars");
+        if (!any)
+            continue;
+        // Characters win over twips at the same level, a hanging indent over a first-line one.
+        const double hangingChars = ind->Attr(u"hangingChars").toDouble();
+        const double firstChars = ind->Attr(u"firstLineChars").toDouble();
+        if (hangingChars != 0)
+            return {-hangingChars, true};
+        const double hanging = ind->Attr(u"hanging").toDouble();
+        if (hanging != 0)
+            return {-hanging, false};
+        if (firstChars != 0)
+            return {firstChars, true};
+        return {ind->Attr(u"firstLine").toDouble(), false};
+    }
+    return {};
+}
+
 std::vector<const WordRun*> WordDoc::TextRuns(const WordPara& p)
 {
     std::vector<const WordRun*> runs;
@@ -363,6 +522,114 @@ double WordDoc::LinePitchPt() const
         }
     }
     return 12;
+}
+
+// ---- facts the checks and the comparison share ----------------------------
+
+QString AlignName(const QString& jc)
+{
+    if (jc == QLatin1String("center"))
+        return QStringLiteral("居中");
+    if (jc == QLatin1String("right") || jc == QLatin1String("end"))
+        return QStringLiteral("右对齐");
+    if (jc == QLatin1String("both"))
+        return QStringLiteral("两端对齐");
+    if (jc == QLatin1String("distribute"))
+        return QStringLiteral("分散对齐");
+    return QStringLiteral("左对齐");
+}
+
+double IndentChars(const WordDoc& doc, const WordPara& p, QStringView charsAttr, QStringView twipsAttr,
+                   QStringView negCharsAttr, QStringView negTwipsAttr)
+{
+    const auto runs = WordDoc::TextRuns(p);
+    const double size = doc.SizePt(p, runs.empty() ? nullptr : runs.front());
+    if (charsAttr == u"firstLineChars") {
+        const WordDoc::FirstIndent first = doc.FirstLineIndent(p);
+        if (first.chars)
+            return first.value / 100.0;
+        return size > 0 ? Units::TwipsToPt(first.value) / size : 0;
+    }
+    auto number = [&](QStringView attr) {
+        const std::optional<QString> v = doc.ParaAttr(p, u"ind", attr);
+        return v ? v->toDouble() : 0.0;
+    };
+    const std::optional<QString> chars = doc.ParaAttr(p, u"ind", charsAttr);
+    if (chars && chars->toDouble() != 0)
+        return chars->toDouble() / 100.0;
+    if (!negCharsAttr.isEmpty()) {
+        const std::optional<QString> neg = doc.ParaAttr(p, u"ind", negCharsAttr);
+        if (neg && neg->toDouble() != 0)
+            return -neg->toDouble() / 100.0;
+    }
+    double twips = number(twipsAttr);
+    if (twips == 0 && !negTwipsAttr.isEmpty())
+        twips = -number(negTwipsAttr);
+    return size > 0 ? Units::TwipsToPt(twips) / size : 0;
+}
+
+QString LineSpacingText(const LineSpacing& s)
+{
+    if (s.rule == QLatin1String("exact"))
+        return QStringLiteral("固定值 %1 磅").arg(Units::Num(s.value, 1));
+    if (s.rule == QLatin1String("atLeast"))
+        return QStringLiteral("最小值 %1 磅").arg(Units::Num(s.value, 1));
+    if (std::abs(s.value - 1) < 0.01)
+        return QStringLiteral("单倍行距");
+    if (std::abs(s.value - 2) < 0.01)
+        return QStringLiteral("2 倍行距");
+    return Units::Amount(s.value, QStringLiteral("倍行距"));
+}
+
+LineSpacing ParaLineSpacing(const WordDoc& doc, const WordPara& p)
+{
+    LineSpacing s{QStringLiteral("auto"), 1};
+    const std::optional<QString> line = doc.ParaAttr(p, u"spacing", u"line");
+    if (!line)
+        return s;
+    const QString rule = doc.ParaAttr(p, u"spacing", u"lineRule").value_or(QStringLiteral("auto"));
+    s.rule = rule;
+    s.value = rule == QLatin1String("auto") ? line->toDouble() / 240.0 : Units::TwipsToPt(line->toDouble());
+    return s;
+}
+
+double SectionTwips(const WordDoc& doc, QStringView element, QStringView attr, double fallback)
+{
+    const XNode* s = doc.BodySection();
+    const XNode* e = s ? s->Child(Ns::W, element) : nullptr;
+    bool ok = false;
+    const double v = e ? e->Attr(attr).toDouble(&ok) : 0;
+    return ok ? v : fallback;
+}
+
+struct PaperName { const char16_t* name; double w, h; }; // twips
+const PaperName papers[] = {
+    {u"A4", 11906, 16838}, {u"A3", 16838, 23811}, {u"A5", 8391, 11906}, {u"B5", 10319, 14571},
+    {u"B5", 9979, 14175}, {u"16开", 10433, 14742}, {u"32开", 7371, 10433}, {u"Letter", 12240, 15840},
+    {u"Legal", 12240, 20160},
+};
+
+QString PaperText(double w, double h)
+{
+    const double a = std::min(w, h), b = std::max(w, h);
+    for (const PaperName& p : papers) {
+        if (std::abs(p.w - a) <= 60 && std::abs(p.h - b) <= 60)
+            return QString::fromUtf16(p.name);
+    }
+    return QStringLiteral("%1×%2 厘米").arg(Units::Num(Units::TwipsToCm(w), 1), Units::Num(Units::TwipsToCm(h), 1));
+}
+
+QString ShadingFill(const XNode* shd)
+{
+    if (!shd)
+        return {};
+    const QString fill = shd->Attr(u"fill");
+    const QString val = shd->Attr(u"val");
+    if (!fill.isEmpty() && fill.compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
+        return fill.toUpper();
+    if (!val.isEmpty() && val != QLatin1String("clear") && val != QLatin1String("nil"))
+        return shd->Attr(u"color").toUpper();
+    return {};
 }
 
 } // namespace OfficeCheck

@@ -110,7 +110,7 @@ INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID, F_CHECK_ORDER, F_FILE_NAME, F_CHECK
  (2001, 6, 'office/word01/计算机发展简史.docx', 'word.font.size', '1946年|第一代计算机|今天，计算机', '小四', 2, '正文各段：字号'),
  (2001, 7, 'office/word01/计算机发展简史.docx', 'word.indent.firstline', '1946年|第一代计算机|今天，计算机', '2字符', 2, '正文各段：首行缩进'),
  (2001, 8, 'office/word01/计算机发展简史.docx', 'word.linespacing', '1946年|第一代计算机|今天，计算机', '1.5倍行距', 2, '正文各段：行距'),
- (2001, 9, 'office/word01/计算机发展简史.docx', 'word.shading', '1946年', '有', 1, '第二段：底纹'),
+ (2001, 9, 'office/word01/计算机发展简史.docx', 'word.shading', '1946年', '浅蓝', 1, '“1946年”段：底纹'),
  (2001, 10, 'office/word01/计算机发展简史.docx', 'word.page.size', '', 'A4', 1, '页面：纸张大小'),
  (2001, 11, 'office/word01/计算机发展简史.docx', 'word.margin.top', '', '2.5厘米', 1, '页面：上边距'),
  (2001, 12, 'office/word01/计算机发展简史.docx', 'word.margin.bottom', '', '2.5厘米', 1, '页面：下边距'),

@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "officecheck/OfficeCheck.h"
-#include "officecheck/OfficeDocs.h"
+#include "officecheck/OfficeDoc.h"
 
 #include <QByteArray>
 

@@ -6,6 +6,8 @@
 #   lodocs.py WORD_MATERIAL XLSX_MATERIAL OUTDIR   every variant the tests use
 #   lodocs.py --demo OFFICE_DIR                    the demo bank's material and
 #                                                  reference files (committed)
+#   lodocs.py --resave OUTDIR FILE...              each file opened and saved
+#                                                  again by LibreOffice, as lo-NAME
 #
 # Each run has its own profile and pipe, and removes the lock files it leaves.
 
@@ -184,6 +186,59 @@ def excel_task(doc, typed=False, chart="bar", formula=True, second=None):
         emb.Title.String = second
 
 
+# Part of a paragraph formatted apart, as when the candidate selects a few
+# characters: count characters from the start, then length of them.
+def format_part(paragraph, start, length, **props):
+    cursor = paragraph.getText().createTextCursorByRange(paragraph.getStart())
+    cursor.goRight(start, False)
+    cursor.goRight(length, True)
+    for k, v in props.items():
+        setattr(cursor, k, v)
+
+
+# Mistakes inside one paragraph: the title's "发展" in 楷体, the last characters
+# of the first body paragraph in 10.5 pt.
+def word_part_task(doc):
+    word_task(doc)
+    paras = paragraphs(doc)
+    format_part(paras[0], 3, 2, CharFontNameAsian="楷体")
+    body = paras[1]
+    n = len(body.getString())
+    format_part(body, n - 4, 4, CharHeight=10.5, CharHeightAsian=10.5)
+
+
+# Paragraph styles as a candidate makes them: a body style with a first-line
+# indent of 2 characters, and a centred heading style based on it that takes
+# the indent away again.
+def word_styles_task(doc):
+    styles = doc.StyleFamilies.getByName("ParagraphStyles")
+    body = doc.createInstance("com.sun.star.style.ParagraphStyle")
+    styles.insertByName("正文缩进", body)
+    body.ParentStyle = "Standard"
+    body.ParaFirstLineIndent = int(round(2 * 12 * 2540 / 72))
+    body.CharHeight = 12
+    body.CharHeightAsian = 12
+    heading = doc.createInstance("com.sun.star.style.ParagraphStyle")
+    styles.insertByName("居中标题", heading)
+    heading.ParentStyle = "正文缩进"
+    heading.ParaFirstLineIndent = 0
+    heading.ParaAdjust = uno.Enum("com.sun.star.style.ParagraphAdjust", "CENTER")
+    paras = paragraphs(doc)
+    paras[0].ParaStyleName = "居中标题"
+    for p in paras[1:]:
+        p.ParaStyleName = "正文缩进"
+        p.setPropertyToDefault("ParaFirstLineIndent")
+
+
+# Formulas with absolute references and without a function.
+def excel_formula_task(doc):
+    excel_task(doc)
+    sheet = doc.Sheets.getByIndex(0)
+    sheet.getCellRangeByName("B6").Formula = "=SUM($B$2:$B$5)"
+    sheet.getCellRangeByName("C2").Formula = "=B2/$B$6"
+    sheet.getCellRangeByName("D2").Formula = "=B2*2"
+
+
 def ppt_material(office, path):
     doc = office.new("simpress")
     pages = doc.DrawPages
@@ -200,7 +255,7 @@ def ppt_material(office, path):
 
 
 # The PowerPoint task: slide 1 title 黑体 40 磅; slide 2 "推进" transition.
-def ppt_task(doc, transition=True, title_font="黑体"):
+def ppt_task(doc, transition=True, title_font="黑体", second_size=None):
     pages = doc.DrawPages
     title = pages.getByIndex(0).getByIndex(0)
     # Selected text gets the font, as when the candidate selects the title.
@@ -210,6 +265,13 @@ def ppt_task(doc, transition=True, title_font="黑体"):
     cursor.CharFontNameAsian = title_font
     cursor.CharHeight = 40
     cursor.CharHeightAsian = 40
+    if second_size:
+        # The title's last two characters in another size.
+        cursor.gotoStart(False)
+        cursor.goRight(len(title.getString()) - 2, False)
+        cursor.gotoEnd(True)
+        cursor.CharHeight = second_size
+        cursor.CharHeightAsian = second_size
     if transition:
         slide = pages.getByIndex(1)
         slide.TransitionType = uno.getConstantByName("com.sun.star.animations.TransitionType.PUSHWIPE")
@@ -245,6 +307,17 @@ def main():
     if sys.argv[1] == "--demo":
         demo(sys.argv[2])
         return
+    if sys.argv[1] == "--resave":
+        out = sys.argv[2]
+        office = Office()
+        try:
+            for src in sys.argv[3:]:
+                office.save(office.load(src), os.path.join(out, "lo-" + os.path.basename(src)))
+        finally:
+            office.close()
+            for lock in glob.glob(os.path.join(out, ".~lock.*#")):
+                os.remove(lock)
+        return
     word, xlsx, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
     office = Office()
@@ -266,16 +339,20 @@ def main():
         variant(word, "word-table-unshaded.docx", lambda d: word_table_task(d, shade=None))
         variant(word, "word-table-wrongcell.docx", lambda d: word_table_task(d, shade="C3"))
         variant(word, "word-columns.docx", word_columns_task)
+        variant(word, "word-parts.docx", word_part_task)
+        variant(word, "word-styles.docx", word_styles_task)
         variant(xlsx, "excel-material.xlsx", None)
         variant(xlsx, "excel-right.xlsx", excel_task)
         variant(xlsx, "excel-typed.xlsx", lambda d: excel_task(d, typed=True))
         variant(xlsx, "excel-line.xlsx", lambda d: excel_task(d, chart="line"))
         variant(xlsx, "excel-twocharts.xlsx", lambda d: excel_task(d, second="季度占比"))
+        variant(xlsx, "excel-formulas.xlsx", excel_formula_task)
         ppt = os.path.join(out, "ppt-material.pptx")
         ppt_material(office, ppt)
         variant(ppt, "ppt-right.pptx", ppt_task)
         variant(ppt, "ppt-notransition.pptx", lambda d: ppt_task(d, transition=False))
         variant(ppt, "ppt-font.pptx", lambda d: ppt_task(d, title_font="宋体"))
+        variant(ppt, "ppt-parts.pptx", lambda d: ppt_task(d, second_size=36))
     finally:
         office.close()
         for lock in glob.glob(os.path.join(out, ".~lock.*#")):

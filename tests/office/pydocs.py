@@ -2,6 +2,8 @@
 # Documents from a second producer (python-docx, openpyxl): styles instead of
 # direct formatting, theme fonts, a table, a header; a sorted, merged sheet.
 #   pydocs.py OUTDIR
+#   pydocs.py --bench OUTDIR    a 300-paragraph .docx and a 5 000-row .xlsx
+#                               for the benchmark
 
 import os
 import sys
@@ -55,7 +57,28 @@ def book(path):
     wb.save(path)
 
 
+def bench(out):
+    doc = Document()
+    for i in range(1, 301):
+        p = doc.add_paragraph()
+        for r in range(4):
+            run = p.add_run("第%d段的第%d处文字，计算机基础知识与办公软件应用。" % (i, r))
+            run.font.size = Pt(12)
+    doc.save(os.path.join(out, "py-bench.docx"))
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "成绩"
+    ws.append(["姓名", "成绩", "", "", "", "合计"])
+    for r in range(2, 5002):
+        v = r % 97
+        ws.append(["学生%d" % r, v, v, v, v, "=SUM(B%d:E%d)" % (r, r)])
+    wb.save(os.path.join(out, "py-bench.xlsx"))
+
+
 def main():
+    if sys.argv[1] == "--bench":
+        bench(sys.argv[2])
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     word(os.path.join(out, "py-styles.docx"))
