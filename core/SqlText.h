@@ -55,6 +55,24 @@ inline constexpr char16_t CreateWrongExam[] = u"EXEC P_CREATE_WRONG_EXAM {Subjec
 inline constexpr char16_t VideoCourses[] = u"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_VIDEO_INDEX";
 // The check points of an Office operation question, in their order.
 inline constexpr char16_t QuestionChecks[] = u"SELECT * FROM T_QUESTION_CHECK WHERE F_QUESTION_ID={QuestionID} ORDER BY F_CHECK_ORDER,F_CHECK_ID";
+// Filling a subject's bank from teachers' files (tkbank). One import is one
+// transaction; new ids come from the engine in the insert's own result (the
+// embedded bank returns the row, SQL Server outputs it), so two imports at once
+// never take the same id. Texts on SQL Server are Unicode literals.
+inline constexpr char16_t BankSubject[] = u"SELECT F_SUBJECT_ID,F_SUBJECT_NAME FROM T_DICT_SUBJECT WHERE F_SUBJECT_ID={SubjectID}";
+inline constexpr char16_t BankBeginEmbedded[] = u"BEGIN IMMEDIATE";
+inline constexpr char16_t BankBeginServer[] = u"BEGIN TRANSACTION";
+inline constexpr char16_t BankCommit[] = u"COMMIT TRANSACTION";
+inline constexpr char16_t BankRollback[] = u"ROLLBACK TRANSACTION";
+inline constexpr char16_t BankSubjectQuestions[] = u"SELECT q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_OPTION FROM T_QUESTION q WHERE q.F_QUESTION_ID IN (SELECT pq.F_QUESTION_ID FROM T_PAPER_QUESTION pq JOIN T_PAPER p ON p.F_PAPER_ID=pq.F_PAPER_ID WHERE p.F_SUBJECT_ID={SubjectID}) ORDER BY q.F_QUESTION_ID";
+inline constexpr char16_t BankSubjectPapers[] = u"SELECT F_PAPER_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME FROM T_PAPER WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_ID";
+inline constexpr char16_t BankLastQuestionIndex[] = u"SELECT ISNULL(MAX(F_QUESTION_INDEX),0) AS F_LAST FROM T_PAPER_QUESTION WHERE F_PAPER_ID={PaperID}";
+inline constexpr char16_t BankInsertPaperEmbedded[] = u"INSERT INTO T_PAPER(F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME) VALUES({SubjectID},{TypeID},{Index},'{Name}',{Score:number},{Pass:number},{Minutes}) RETURNING F_PAPER_ID";
+inline constexpr char16_t BankInsertPaperServer[] = u"INSERT INTO T_PAPER(F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME) OUTPUT INSERTED.F_PAPER_ID VALUES({SubjectID},{TypeID},{Index},N'{Name}',{Score:number},{Pass:number},{Minutes})";
+inline constexpr char16_t BankInsertQuestionEmbedded[] = u"INSERT INTO T_QUESTION(F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_ANSWER,F_PARSE_INFO) VALUES({TypeID},'{Title}',{Score:number},'{Picture}','{Options}','{Answer}','{Explanation}') RETURNING F_QUESTION_ID";
+inline constexpr char16_t BankInsertQuestionServer[] = u"INSERT INTO T_QUESTION(F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_ANSWER,F_PARSE_INFO) OUTPUT INSERTED.F_QUESTION_ID VALUES({TypeID},N'{Title}',{Score:number},N'{Picture}',N'{Options}',N'{Answer}',N'{Explanation}')";
+inline constexpr char16_t BankInsertPaperQuestion[] = u"INSERT INTO T_PAPER_QUESTION(F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES({PaperID},{QuestionID},{Index})";
+inline constexpr char16_t BankPaperScore[] = u"UPDATE T_PAPER SET F_PAPER_SCORE=(SELECT ISNULL(SUM(q.F_SCORE),0) FROM T_PAPER_QUESTION pq JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE pq.F_PAPER_ID={PaperID}) WHERE F_PAPER_ID={PaperID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

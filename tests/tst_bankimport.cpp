@@ -1,0 +1,404 @@
+// A school's own questions into the bank: validation with the place of every
+// fault, one transaction per import, topic papers, duplicates, pictures.
+
+#include "BankQuestion.h"
+#include "BankStore.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace BankImport;
+
+Q_DECLARE_METATYPE(BankImport::Question)
+
+namespace {
+
+const QStringList kSubject = {
+    QStringLiteral("INSERT INTO T_DICT_LEVEL(F_LEVEL_ID,F_LEVEL_NAME,F_OPEN_FLAG) VALUES(1,'一级',1)"),
+    QStringLiteral("INSERT INTO T_DICT_SUBJECT(F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG) VALUES(101,'计算机基础',1,1)"),
+    QStringLiteral("INSERT INTO T_DICT_SUBJECT(F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG) VALUES(102,'WPS',1,1)"),
+};
+
+Question single(const QString& stem, const QString& topic = QStringLiteral("专题一：硬件"))
+{
+    Question q;
+    q.Type = QuestionType::Single;
+    q.Stem = stem;
+    q.Options = {QStringLiteral("运算器"), QStringLiteral("控制器"), QStringLiteral("存储器"), QStringLiteral("输入设备")};
+    q.Answer = {0};
+    q.Topic = topic;
+    q.Place = QStringLiteral("题库.xlsx 第2行");
+    return q;
+}
+
+Question multiple()
+{
+    Question q;
+    q.Type = QuestionType::Multiple;
+    q.Stem = QStringLiteral("下列属于计算机病毒特征的有：");
+    q.Options = {QStringLiteral("传染性"), QStringLiteral("潜伏性"), QStringLiteral("免疫性"), QStringLiteral("a|b")};
+    q.Answer = {0, 1};
+    q.Score = 3;
+    q.Explanation = QStringLiteral("病毒不具有免疫性。");
+    q.Topic = QStringLiteral("专题二：安全");
+    q.Place = QStringLiteral("题库.xlsx 第3行");
+    return q;
+}
+
+Question judge()
+{
+    Question q;
+    q.Type = QuestionType::Judge;
+    q.Stem = QStringLiteral("断电后内存中的数据会丢失。");
+    q.Options = JudgeOptions();
+    q.Answer = {0};
+    q.Topic = QStringLiteral("专题一：硬件");
+    q.Place = QStringLiteral("题库.xlsx 第4行");
+    return q;
+}
+
+QStringList messages(const QList<Problem>& problems)
+{
+    QStringList out;
+    for (const Problem& p : problems)
+        out << p.Message();
+    return out;
+}
+
+// Everything an import can change, as text, to compare before and after.
+QString bankState(TBankFixture& f)
+{
+    QStringList parts;
+    for (const char* table : {"T_PAPER", "T_QUESTION", "T_PAPER_QUESTION"}) {
+        for (const QStringList& row : f.Rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(QLatin1String(table))))
+            parts << row.join(QLatin1Char('\t'));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestBankImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validation_data();
+    void validation();
+    void answerLetters_data();
+    void answerLetters();
+    void optionsKeepPipes();
+    void safePictureNames_data();
+    void safePictureNames();
+    void importAddsTopicPapers();
+    void importExtendsTopicPaper();
+    void duplicatesSkipped();
+    void dryRunWritesNothing();
+    void anyErrorAddsNothing();
+    void failureMidwayAddsNothing_data();
+    void failureMidwayAddsNothing();
+    void picturesNeverCollide();
+    void unknownSubject();
+};
+
+void TestBankImport::validation_data()
+{
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<QString>("expected");
+    Question q = single(QStringLiteral("x"));
+    q.Stem = QStringLiteral("  ");
+    QTest::newRow("empty stem") << q << "题干为空";
+    q = single(QStringLiteral("x"));
+    q.Options = {QStringLiteral("唯一")};
+    q.Answer = {0};
+    QTest::newRow("one option") << q << "至少需要两个选项";
+    q = single(QStringLiteral("x"));
+    q.Answer = {4};
+    QTest::newRow("answer not an option") << q << "答案“E”不在选项中";
+    q = single(QStringLiteral("x"));
+    q.Answer = {0, 1};
+    QTest::newRow("two answers for single") << q << "单选题只能有一个正确答案";
+    q = single(QStringLiteral("x"));
+    q.Answer = {};
+    QTest::newRow("no answer") << q << "没有正确答案";
+    q = judge();
+    q.Answer = {0, 1};
+    QTest::newRow("two answers for judgement") << q << "判断题只能有一个正确答案";
+    q = judge();
+    q.Options = {QStringLiteral("对"), QStringLiteral("错")};
+    QTest::newRow("judgement options") << q << "判断题的选项只能是“正确”“错误”";
+    q = single(QStringLiteral("x"));
+    q.Options << QStringLiteral("E") << QStringLiteral("F") << QStringLiteral("G");
+    QTest::newRow("seven options") << q << "选项多于 6 个";
+    q = single(QStringLiteral("x"));
+    q.Options[1] = QString();
+    QTest::newRow("empty option") << q << "选项B为空";
+    q = single(QStringLiteral("x"));
+    q.Options[2] = QStringLiteral("a#&#b");
+    QTest::newRow("reserved separator") << q << "选项C含有保留的“#&#”";
+    q = single(QStringLiteral("题干") + QChar(0xD800) + QStringLiteral("尾"));
+    QTest::newRow("lone surrogate") << q << "题干含有数据库无法保存的字符";
+    q = single(QStringLiteral("x"));
+    q.Explanation = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("NUL in explanation") << q << "解析含有数据库无法保存的字符";
+    q = single(QString(MaxTextLength + 1, QLatin1Char('x')));
+    QTest::newRow("stem too long") << q << "题干超过 20000 字";
+    q = single(QStringLiteral("x"));
+    q.Score = -1;
+    QTest::newRow("negative score") << q << "分值无效";
+    q = single(QStringLiteral("x"));
+    q.Image = Picture{QStringLiteral("cpu.png"), QByteArray()};
+    QTest::newRow("missing picture") << q << "图片“cpu.png”不存在";
+    q = single(QStringLiteral("x"));
+    q.Image = Picture{QStringLiteral("cpu.png"), QByteArray("\x89PNG\r\n\x1a\nnot a picture")};
+    QTest::newRow("undecodable picture") << q << "图片“cpu.png”无法解码";
+}
+
+void TestBankImport::validation()
+{
+    QFETCH(Question, question);
+    QFETCH(QString, expected);
+    QCOMPARE(Validate(question), QStringList{expected});
+}
+
+void TestBankImport::answerLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("parsed");
+    QTest::newRow("one") << "B" << 4 << true << "B";
+    QTest::newRow("run of letters") << "cA" << 4 << true << "A|C";
+    QTest::newRow("separators") << "A|C、D，B" << 4 << true << "A|B|C|D";
+    QTest::newRow("repeated") << "AA" << 4 << true << "A";
+    QTest::newRow("beyond options") << "E" << 4 << false << "E";
+    QTest::newRow("not a letter") << "1" << 4 << false << "1";
+}
+
+void TestBankImport::answerLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, options);
+    QFETCH(bool, ok);
+    QFETCH(QString, parsed);
+    QList<int> answer;
+    QString bad;
+    QCOMPARE(ParseAnswerLetters(text, options, &answer, &bad), ok);
+    QCOMPARE(ok ? AnswerText(answer) : bad, parsed);
+}
+
+void TestBankImport::optionsKeepPipes()
+{
+    const QStringList options{QStringLiteral("5 | 2"), QStringLiteral("x"), QStringLiteral("||")};
+    QCOMPARE(OptionsText(options), QStringLiteral("5 #&# 2|x|#&##&#"));
+    QCOMPARE(SplitOptions(OptionsText(options)), options);
+}
+
+void TestBankImport::safePictureNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "cpu.png" << "cpu.png";
+    QTest::newRow("chinese") << "网络拓扑.JPG" << "网络拓扑.jpg";
+    QTest::newRow("path climbing") << "../../etc/passwd" << "passwd";
+    QTest::newRow("windows path") << "C:\\pics\\a b.png" << "a_b.png";
+    QTest::newRow("only dots") << ".." << "picture";
+    QTest::newRow("empty") << "" << "picture";
+    QTest::newRow("odd extension") << "x.p/ng" << "ng";
+}
+
+void TestBankImport::safePictureNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(SafePictureName(name), safe);
+}
+
+void TestBankImport::importAddsTopicPapers()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    Question withPicture = single(QStringLiteral("如图所示，负责运算的部件是："));
+    withPicture.Image = Picture{QStringLiteral("../cpu.png"), TestPicture("PNG", 8, 6, Qt::red)};
+    const QList<Question> questions{withPicture, multiple(), judge()};
+    ImportReport report;
+    QVERIFY2(ImportQuestions(*f.Module, questions, ImportOptions{101, files.path(), false}, &report),
+             qPrintable(messages(report.Problems).join(QLatin1Char('\n'))));
+    QCOMPARE(report.Summary(), QStringLiteral("导入 3 题：单选 1，多选 1，判断 1；图片 1；跳过 0"));
+    QCOMPARE(report.Ids.size(), 3);
+    // Topic papers in order of first use, after the subject's last one.
+    QCOMPARE(f.Rows(QStringLiteral("SELECT F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE FROM T_PAPER ORDER BY F_PAPER_INDEX")),
+             (QVector<QStringList>{{"101", "1", "1", "专题一：硬件", "4", "2"}, {"101", "1", "2", "专题二：安全", "3", "2"}}));
+    const QVector<QStringList> rows = f.Rows(QStringLiteral(
+        "SELECT q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_SCORE,q.F_OPTION,q.F_ANSWER,q.F_PARSE_INFO,p.F_PAPER_NAME,pq.F_QUESTION_INDEX,q.F_QUESTION_TIMG "
+        "FROM T_QUESTION q JOIN T_PAPER_QUESTION pq ON pq.F_QUESTION_ID=q.F_QUESTION_ID JOIN T_PAPER p ON p.F_PAPER_ID=pq.F_PAPER_ID ORDER BY q.F_QUESTION_ID"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).at(0).toInt(), report.Ids.at(0));
+    QCOMPARE(rows.at(1).mid(1, 7), (QStringList{"2", "3", "传染性|潜伏性|免疫性|a#&#b", "A|B", "病毒不具有免疫性。", "专题二：安全", "1"}));
+    QCOMPARE(rows.at(2).mid(1, 7), (QStringList{"3", "2", "正确|错误", "A", "", "专题一：硬件", "2"}));
+    // The picture lies below img/ of the file server folder and decodes.
+    const QString picture = rows.at(0).at(8);
+    QVERIFY2(picture.startsWith(QStringLiteral("img/cpu-")) && picture.endsWith(QStringLiteral(".png")), qPrintable(picture));
+    QCOMPARE(QImage(QDir(files.path()).filePath(picture)).size(), QSize(8, 6));
+    QCOMPARE(report.PicturesWritten, QStringList{picture});
+}
+
+void TestBankImport::importExtendsTopicPaper()
+{
+    TBankFixture f(kSubject + QStringList{
+                       QStringLiteral("INSERT INTO T_PAPER VALUES(7,101,1,4,'专题一：硬件',2,1,30)"),
+                       QStringLiteral("INSERT INTO T_PAPER VALUES(8,102,1,1,'专题二：安全',2,1,30)"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) VALUES(900,1,'旧题',2,'a|b','A')"),
+                       QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(7,900,5)"),
+                   });
+    ImportReport report;
+    QVERIFY(ImportQuestions(*f.Module, {single(QStringLiteral("新题")), multiple()}, ImportOptions{101, QString(), false}, &report));
+    // Paper 7 is extended after its last question and its full marks follow;
+    // paper 8 of another subject is not this subject's topic.
+    QCOMPARE(f.Rows(QStringLiteral("SELECT F_QUESTION_ID,F_QUESTION_INDEX FROM T_PAPER_QUESTION WHERE F_PAPER_ID=7 ORDER BY F_QUESTION_INDEX")),
+             (QVector<QStringList>{{"900", "5"}, {QString::number(report.Ids.at(0)), "6"}}));
+    QCOMPARE(f.Scalar(QStringLiteral("SELECT F_PAPER_SCORE FROM T_PAPER WHERE F_PAPER_ID=7")), QStringLiteral("4"));
+    QCOMPARE(f.Scalar(QStringLiteral("SELECT F_PAPER_INDEX||' '||F_SUBJECT_ID FROM T_PAPER WHERE F_PAPER_NAME='专题二：安全' AND F_PAPER_ID<>8")),
+             QStringLiteral("5 101"));
+    // Engine ids: after the highest one there.
+    QVERIFY(report.Ids.at(0) > 900);
+}
+
+void TestBankImport::duplicatesSkipped()
+{
+    TBankFixture f(kSubject + QStringList{
+                       QStringLiteral("INSERT INTO T_PAPER VALUES(7,101,2,1,'模拟卷',2,1,30)"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) "
+                                      "VALUES(900,1,'CPU 能直接访问的是：',2,'运算器|控制器|存储器|输入设备','A')"),
+                       QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(7,900,1)"),
+                   });
+    Question again = single(QStringLiteral("  CPU  能直接访问的是：\n"));
+    again.Place = QStringLiteral("quiz.gift 第3行");
+    Question twice = judge();
+    twice.Place = QStringLiteral("quiz.gift 第9行");
+    ImportReport report;
+    QVERIFY(ImportQuestions(*f.Module, {again, judge(), twice}, ImportOptions{101, QString(), false}, &report));
+    QCOMPARE(report.Summary(), QStringLiteral("导入 1 题：单选 0，多选 0，判断 1；图片 0；跳过 2"));
+    QCOMPARE(messages(report.Problems),
+             (QStringList{"quiz.gift 第3行：与题库中的第 900 题重复（已跳过）", "quiz.gift 第9行：与题库.xlsx 第4行重复（已跳过）"}));
+    // Another subject does not hold it: there it is new.
+    QVERIFY(ImportQuestions(*f.Module, {again}, ImportOptions{102, QString(), false}, &report));
+    QCOMPARE(report.Added, 1);
+}
+
+void TestBankImport::dryRunWritesNothing()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    Question withPicture = single(QStringLiteral("如图"));
+    withPicture.Image = Picture{QStringLiteral("cpu.jpg"), TestPicture("JPG", 4, 4)};
+    const QString before = bankState(f);
+    ImportReport report;
+    QVERIFY(ImportQuestions(*f.Module, {withPicture, multiple(), judge()}, ImportOptions{101, files.path(), true}, &report));
+    QCOMPARE(report.Summary(), QStringLiteral("导入 3 题：单选 1，多选 1，判断 1；图片 1；跳过 0"));
+    QVERIFY(report.Ids.isEmpty());
+    QCOMPARE(bankState(f), before);
+    QCOMPARE(FilesIn(files.path()), QStringList());
+}
+
+void TestBankImport::anyErrorAddsNothing()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    Question good = single(QStringLiteral("好题"));
+    good.Image = Picture{QStringLiteral("cpu.png"), TestPicture("PNG", 4, 4)};
+    Question bad = single(QStringLiteral("坏题"));
+    bad.Answer = {5};
+    bad.Place = QStringLiteral("题库.xlsx 第17行");
+    Question worse = judge();
+    worse.Answer = {};
+    worse.Place = QStringLiteral("题库.xlsx 第18行");
+    const QString before = bankState(f);
+    ImportReport report;
+    QVERIFY(!ImportQuestions(*f.Module, {good, bad, worse}, ImportOptions{101, files.path(), false}, &report));
+    QCOMPARE(messages(report.Problems), (QStringList{"题库.xlsx 第17行：答案“F”不在选项中", "题库.xlsx 第18行：没有正确答案"}));
+    QCOMPARE(bankState(f), before);
+    QCOMPARE(FilesIn(files.path()), QStringList());
+    // Nothing was even sent to the bank.
+    QCOMPARE(f.Statements, QStringList());
+}
+
+void TestBankImport::failureMidwayAddsNothing_data()
+{
+    QTest::addColumn<int>("failing");
+    // 1 subject, 2 BEGIN, 3 questions, 4 papers, 5-6 two new papers, then per
+    // question: last index (first of a paper), insert, link; score; commit.
+    for (int n = 2; n <= 16; ++n)
+        QTest::addRow("statement %d", n) << n;
+}
+
+void TestBankImport::failureMidwayAddsNothing()
+{
+    QFETCH(int, failing);
+    TBankFixture f(kSubject + QStringList{QStringLiteral("INSERT INTO T_PAPER VALUES(7,101,1,1,'专题二：安全',0,0,30)")});
+    QTemporaryDir files;
+    Question withPicture = single(QStringLiteral("如图"));
+    withPicture.Image = Picture{QStringLiteral("cpu.png"), TestPicture("PNG", 4, 4)};
+    const QString before = bankState(f);
+    f.FailStatementNumber = failing;
+    ImportReport report;
+    const bool ok = ImportQuestions(*f.Module, {withPicture, multiple(), judge(), single(QStringLiteral("其他"), QStringLiteral("专题三"))},
+                                    ImportOptions{101, files.path(), false}, &report);
+    if (failing > f.Sent) {
+        // The whole import took fewer statements: it went through.
+        QVERIFY(ok);
+        return;
+    }
+    QVERIFY(!ok);
+    QVERIFY(messages(report.Problems).join(QLatin1Char('\n')).contains(QStringLiteral("simulated failure")));
+    f.FailStatementNumber = 0;
+    QCOMPARE(bankState(f), before);
+    QCOMPARE(FilesIn(QDir(files.path()).filePath(QStringLiteral("img"))), QStringList());
+    // The bank takes the next import whole.
+    QVERIFY(ImportQuestions(*f.Module, {multiple()}, ImportOptions{101, files.path(), false}, &report));
+}
+
+void TestBankImport::picturesNeverCollide()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    const QByteArray red = TestPicture("PNG", 4, 4, Qt::red);
+    const QByteArray blue = TestPicture("PNG", 4, 4, Qt::blue);
+    Question a = single(QStringLiteral("甲"));
+    a.Image = Picture{QStringLiteral("图.png"), red};
+    Question b = single(QStringLiteral("乙"));
+    b.Image = Picture{QStringLiteral("图.png"), blue};
+    Question c = single(QStringLiteral("丙"));
+    c.Image = Picture{QStringLiteral("sub/图.png"), red};
+    ImportReport report;
+    QVERIFY(ImportQuestions(*f.Module, {a, b, c}, ImportOptions{101, files.path(), false}, &report));
+    const QVector<QStringList> names = f.Rows(QStringLiteral("SELECT F_QUESTION_TIMG FROM T_QUESTION ORDER BY F_QUESTION_ID"));
+    QCOMPARE(names.size(), 3);
+    QVERIFY(names.at(0) != names.at(1));
+    QCOMPARE(names.at(0), names.at(2)); // the same picture is one file
+    QCOMPARE(FilesIn(QDir(files.path()).filePath(QStringLiteral("img"))).size(), 2);
+    // A file of that name with other content is never overwritten.
+    const QString taken = QDir(files.path()).filePath(names.at(1).at(0));
+    WriteBytes(taken, "someone else's");
+    Question d = single(QStringLiteral("丁"));
+    d.Image = Picture{QStringLiteral("图.png"), blue};
+    QVERIFY(ImportQuestions(*f.Module, {d}, ImportOptions{101, files.path(), false}, &report));
+    QCOMPARE(ReadBytes(taken), QByteArray("someone else's"));
+    const QString fresh = f.Scalar(QStringLiteral("SELECT F_QUESTION_TIMG FROM T_QUESTION WHERE F_QUESTION_TITLE='丁'"));
+    QVERIFY(fresh != names.at(1).at(0));
+    QCOMPARE(ReadBytes(QDir(files.path()).filePath(fresh)), blue);
+}
+
+void TestBankImport::unknownSubject()
+{
+    TBankFixture f(kSubject);
+    ImportReport report;
+    QVERIFY(!ImportQuestions(*f.Module, {judge()}, ImportOptions{999, QString(), false}, &report));
+    QCOMPARE(messages(report.Problems), QStringList{QStringLiteral("科目 999 不存在")});
+}
+
+QTEST_MAIN(TestBankImport)
+#include "tst_bankimport.moc"
