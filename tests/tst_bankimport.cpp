@@ -1,6 +1,7 @@
 // A school's own questions into the bank: validation with the place of every
 // fault, one transaction per import, topic papers, duplicates, pictures.
 
+#include "BankFormats.h"
 #include "BankQuestion.h"
 #include "BankStore.h"
 #include "TestSupport.h"
@@ -68,6 +69,27 @@ QStringList messages(const QList<Problem>& problems)
     return out;
 }
 
+// One question on one line, to compare whole questions in tables.
+QString describe(const Question& q)
+{
+    return QStringList{TypeName(q.Type), q.Stem, q.Options.join(QStringLiteral(" / ")), AnswerText(q.Answer), QString::number(q.Score),
+                       q.Topic, q.Explanation, q.Image.Name, q.Place}
+        .join(QStringLiteral(" ¦ "));
+}
+
+QStringList describeAll(const QList<Question>& questions)
+{
+    QStringList out;
+    for (const Question& q : questions)
+        out << describe(q);
+    return out;
+}
+
+QString bankFile(const char* name)
+{
+    return QStringLiteral(BANK_FILES "/") + QString::fromUtf8(name);
+}
+
 // Everything an import can change, as text, to compare before and after.
 QString bankState(TBankFixture& f)
 {
@@ -102,6 +124,15 @@ private slots:
     void failureMidwayAddsNothing();
     void picturesNeverCollide();
     void unknownSubject();
+    void readsCommittedFiles_data();
+    void readsCommittedFiles();
+    void moodlePicturesDecode();
+    void brokenFiles_data();
+    void brokenFiles();
+    void detectsFormat_data();
+    void detectsFormat();
+    void plainFromHtml_data();
+    void plainFromHtml();
 };
 
 void TestBankImport::validation_data()
@@ -398,6 +429,203 @@ void TestBankImport::unknownSubject()
     ImportReport report;
     QVERIFY(!ImportQuestions(*f.Module, {judge()}, ImportOptions{999, QString(), false}, &report));
     QCOMPARE(messages(report.Problems), QStringList{QStringLiteral("科目 999 不存在")});
+}
+
+void TestBankImport::readsCommittedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("GIFT") << "quiz.gift"
+        << QStringList{
+               "单选 ¦ 世界上第一台电子数字计算机 ENIAC 诞生于哪一年？ ¦ 1943年 / 1946年 / 1949年 / 1951年 ¦ B ¦ 0 ¦ 专题一：计算机基础 ¦ ENIAC 于 1946 年在宾夕法尼亚大学诞生。 ¦  ¦ quiz.gift 第4行",
+               "多选 ¦ 下列属于计算机病毒特征的有： ¦ 传染性 / 潜伏性 / 免疫性 ¦ A|B ¦ 0 ¦ 专题一：计算机基础 ¦  ¦  ¦ quiz.gift 第13行",
+               "判断 ¦ 计算机断电后，内存（RAM）中的数据会全部丢失。 ¦ 正确 / 错误 ¦ A ¦ 0 ¦ 专题一：计算机基础 ¦  ¦  ¦ quiz.gift 第19行",
+               "判断 ¦ 回收站中的文件不能再恢复。 ¦ 正确 / 错误 ¦ B ¦ 0 ¦ 专题一：计算机基础 ¦ 清空回收站后才不能直接恢复。 ¦  ¦ quiz.gift 第21行",
+               "单选 ¦ 在 Python 中，集合 {1, 2} 与 {2, 3} 的并集写作： ¦ a | b / a & b / a ~ b / a = b ¦ A ¦ 0 ¦ 专题二：符号与转义 ¦  ¦  ¦ quiz.gift 第25行",
+               "单选 ¦ 如图所示，负责运算的部件是： ¦ 运算器 / 控制器 / 存储器 ¦ A ¦ 0 ¦ 专题二：符号与转义 ¦  ¦ cpu.png ¦ quiz.gift 第27行",
+           }
+        << QStringList{"quiz.gift 第30行：不支持的题型 shortanswer（已跳过）", "quiz.gift 第32行：不支持的题型 essay（已跳过）"};
+    QTest::newRow("Aiken") << "aiken.txt"
+        << QStringList{
+               "单选 ¦ 下列设备中，属于输出设备的是： ¦ 键盘 / 鼠标 / 扫描仪 / 打印机 ¦ D ¦ 0 ¦  ¦  ¦  ¦ aiken.txt 第1行",
+               "单选 ¦ CPU 能够直接访问的存储器是： ¦ 硬盘 / U 盘 / 内存 / 光盘 ¦ C ¦ 0 ¦  ¦  ¦  ¦ aiken.txt 第8行",
+               "多选 ¦ 下列属于 Office 套件组件的有（多选）： ¦ Word / Excel / Photoshop ¦ A|B ¦ 0 ¦  ¦  ¦  ¦ aiken.txt 第15行",
+           }
+        << QStringList{};
+    QTest::newRow("Moodle XML") << "moodle.xml"
+        << QStringList{
+               "单选 ¦ 如图所示的网络拓扑结构属于： ¦ 总线型 / 星型 / 环型 / 网状型 ¦ B ¦ 2 ¦ 专题三：网络 ¦ 所有结点都连接到中心交换机上，是星型拓扑。 ¦ 拓扑.png ¦ moodle.xml 第1题",
+               "多选 ¦ 下列做法中，有助于保护个人信息安全的有 & 哪些？ ¦ 定期更新系统补丁 / 在公共电脑上保存密码 / 开启双重验证 ¦ A|C ¦ 4 ¦ 专题三：网络 ¦  ¦  ¦ moodle.xml 第2题",
+               "判断 ¦ HTTP 协议默认使用 80 端口。 ¦ 正确 / 错误 ¦ A ¦ 1 ¦ 专题三：网络 ¦ HTTPS 默认 443 端口。 ¦  ¦ moodle.xml 第4题",
+               "单选 ¦ 下图是什么格式？ ¦ GIF / PNG ¦ A ¦ 0 ¦ 专题三：网络 ¦  ¦ dot.gif ¦ moodle.xml 第5题",
+           }
+        << QStringList{"moodle.xml 第3题：不支持的题型 essay（已跳过）"};
+}
+
+void TestBankImport::readsCommittedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, problems);
+    const ReadResult read = ReadQuestionFile(bankFile(file.toUtf8().constData()), true);
+    QCOMPARE(describeAll(read.Questions), questions);
+    QCOMPARE(messages(read.Problems), problems);
+    for (const Question& q : read.Questions)
+        QCOMPARE(Validate(q), QStringList());
+    // Without --skip-unsupported the same types are errors.
+    const ReadResult strict = ReadQuestionFile(bankFile(file.toUtf8().constData()), false);
+    QCOMPARE(strict.HasErrors(), !problems.isEmpty());
+}
+
+void TestBankImport::moodlePicturesDecode()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    ReadResult read = ReadQuestionFile(bankFile("moodle.xml"), true);
+    AssignTopics(&read.Questions, QString(), QStringLiteral("moodle"));
+    ImportReport report;
+    QVERIFY(ImportQuestions(*f.Module, read.Questions, ImportOptions{101, files.path(), false}, &report));
+    QCOMPARE(report.Summary(), QStringLiteral("导入 4 题：单选 2，多选 1，判断 1；图片 2；跳过 0"));
+    const QVector<QStringList> names = f.Rows(QStringLiteral("SELECT F_QUESTION_TIMG FROM T_QUESTION WHERE F_QUESTION_TIMG<>'' ORDER BY F_QUESTION_ID"));
+    QCOMPARE(names.size(), 2);
+    // The PNG keeps its bytes; the GIF is stored as a PNG the client shows.
+    QVERIFY2(names.at(0).at(0).startsWith(QStringLiteral("img/拓扑-")) && names.at(0).at(0).endsWith(QStringLiteral(".png")), qPrintable(names.at(0).at(0)));
+    QCOMPARE(ReadBytes(QDir(files.path()).filePath(names.at(0).at(0))), ReadBytes(bankFile("cpu.png")));
+    QVERIFY2(names.at(1).at(0).startsWith(QStringLiteral("img/dot-")) && names.at(1).at(0).endsWith(QStringLiteral(".png")), qPrintable(names.at(1).at(0)));
+    QImage gif(QDir(files.path()).filePath(names.at(1).at(0)), "PNG");
+    QCOMPARE(gif.size(), QSize(1, 1));
+}
+
+void TestBankImport::brokenFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("gift: missing brace") << "quiz.gift" << QByteArray("第一题{=对 ~错}\n\n第二题\n{=对\n~错\n")
+                                         << QStringList{"quiz.gift 第4行：缺少“}”"};
+    QTest::newRow("gift: no right answer") << "quiz.gift" << QByteArray("题{~a ~b}") << QStringList{"quiz.gift 第1行：没有正确答案"};
+    QTest::newRow("gift: two right answers") << "quiz.gift" << QByteArray("题{=a =b ~c}")
+                                             << QStringList{"quiz.gift 第1行：单选题只能有一个正确答案"};
+    QTest::newRow("gift: one option") << "quiz.gift" << QByteArray("// c\n题{=a}") << QStringList{"quiz.gift 第2行：不支持的题型 shortanswer"};
+    QTest::newRow("gift: matching") << "quiz.gift" << QByteArray("配对{=a -> 1 =b -> 2}") << QStringList{"quiz.gift 第1行：不支持的题型 matching"};
+    QTest::newRow("gift: numerical") << "quiz.gift" << QByteArray("年份{#1946}") << QStringList{"quiz.gift 第1行：不支持的题型 numerical"};
+    QTest::newRow("gift: unescaped brace") << "quiz.gift" << QByteArray("集合{1}的{=a ~b}") << QStringList{"quiz.gift 第1行：一道题只能有一组答案"};
+    QTest::newRow("gift: picture outside") << "quiz.gift" << QByteArray("[html]<img src=\"../cpu.png\">题{=a ~b}")
+                                           << QStringList{"quiz.gift 第1行：图片“../cpu.png”不在文件所在的文件夹内"};
+    QTest::newRow("gift: picture missing") << "quiz.gift" << QByteArray("[html]<img src=\"无.png\">题{=a ~b}")
+                                           << QStringList{"quiz.gift 第1行：图片“无.png”不存在"};
+    QTest::newRow("gift: not UTF-8") << "quiz.gift" << QByteArray("\xCC\xE2{=a ~b}") << QStringList{"quiz.gift：不是 UTF-8 文本"};
+    QTest::newRow("gift: NUL in stem") << "quiz.gift" << QByteArray("题\0干{=a ~b}", 14)
+                                       << QStringList{"quiz.gift 第1行：题干含有数据库无法保存的字符"};
+    QTest::newRow("aiken: answer beyond options") << "a.txt" << QByteArray("题\nA. 一\nB. 二\nANSWER: E\n")
+                                                  << QStringList{"a.txt 第4行：答案“E”不在选项中"};
+    QTest::newRow("aiken: no answer line") << "a.txt" << QByteArray("题\nA. 一\nB. 二\n\n题二\nA. x\nB. y\nANSWER: A")
+                                           << QStringList{"a.txt 第1行：缺少“ANSWER:”行"};
+    QTest::newRow("aiken: letters out of order") << "a.txt" << QByteArray("题\nA. 一\nC. 二\nANSWER: A\n\n下一题\nA. x\nB. y\nANSWER: B\n")
+                                                 << QStringList{"a.txt 第3行：选项字母应为“B”"};
+    QTest::newRow("aiken: one option") << "a.txt" << QByteArray("题\nA. 一\nANSWER: A\n") << QStringList{"a.txt 第1行：至少需要两个选项"};
+    QTest::newRow("xml: DTD") << "m.xml"
+                              << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE quiz [<!ENTITY x \"y\">]><quiz></quiz>")
+                              << QStringList{"m.xml：XML 不能带有文档类型定义（DTD）"};
+    QTest::newRow("xml: undeclared entity") << "m.xml" << QByteArray("<?xml version=\"1.0\"?><quiz>&x;</quiz>")
+                                            << QStringList{"m.xml：XML 格式错误（第1行）：Entity 'x' not declared."};
+    QTest::newRow("xml: not a quiz") << "m.xml" << QByteArray("<?xml version=\"1.0\"?><html/>")
+                                     << QStringList{"m.xml：不是 Moodle XML 题库（缺少 <quiz>）"};
+    QTest::newRow("xml: unclosed") << "m.xml" << QByteArray("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"truefalse\">")
+                                   << QStringList{"m.xml：XML 格式错误（第3行）：Premature end of document."};
+    QTest::newRow("xml: unsupported type") << "m.xml"
+                                           << QByteArray("<quiz><question type=\"category\"/><question type=\"essay\"/><question type=\"matching\"/></quiz>")
+                                           << QStringList{"m.xml 第1题：不支持的题型 essay", "m.xml 第2题：不支持的题型 matching"};
+    QTest::newRow("xml: picture not in file") << "m.xml"
+                                              << QByteArray("<quiz><question type=\"truefalse\"><questiontext format=\"html\"><text>&lt;img src=\"http://x/a.png\"&gt;</text></questiontext>"
+                                                            "<answer fraction=\"100\"><text>true</text></answer></question></quiz>")
+                                              << QStringList{"m.xml 第1题：图片“http://x/a.png”不在文件中"};
+    QTest::newRow("xml: bad base64") << "m.xml"
+                                     << QByteArray("<quiz><question type=\"truefalse\"><questiontext format=\"html\"><text>&lt;img src=\"@@PLUGINFILE@@/a.png\"&gt;</text>"
+                                                   "<file name=\"a.png\" encoding=\"base64\">@@@@</file></questiontext>"
+                                                   "<answer fraction=\"100\"><text>true</text></answer></question></quiz>")
+                                     << QStringList{"m.xml 第1题：图片“a.png”的 base64 数据有误"};
+    QTest::newRow("xml: picture not decodable") << "m.xml"
+                                                << QByteArray("<quiz><question type=\"truefalse\"><questiontext format=\"html\"><text>题&lt;img src=\"@@PLUGINFILE@@/a.png\"&gt;</text>"
+                                                              "<file name=\"a.png\" encoding=\"base64\">AAAA</file></questiontext>"
+                                                              "<answer fraction=\"100\"><text>true</text></answer></question></quiz>")
+                                                << QStringList{"m.xml 第1题：图片“a.png”无法解码"};
+    QTest::newRow("xml: true-false answer") << "m.xml"
+                                            << QByteArray("<quiz><question type=\"truefalse\"><questiontext><text>题</text></questiontext>"
+                                                          "<answer fraction=\"100\"><text>yes</text></answer></question></quiz>")
+                                            << QStringList{"m.xml 第1题：判断题的答案只能是 true 或 false"};
+    QTest::newRow("xml: grade not a number") << "m.xml"
+                                             << QByteArray("<quiz><question type=\"multichoice\"><questiontext><text>题</text></questiontext><defaultgrade>两分</defaultgrade>"
+                                                           "<answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\"><text>b</text></answer></question></quiz>")
+                                             << QStringList{"m.xml 第1题：分值“两分”不是数字"};
+}
+
+// Each broken file: nothing reaches the bank and every fault is named with its place.
+void TestBankImport::brokenFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(name);
+    WriteBytes(path, content);
+    ReadResult read = ReadQuestionFile(path, false);
+    AssignTopics(&read.Questions, QString(), QStringLiteral("t"));
+    QStringList found = messages(read.Problems);
+    if (!read.HasErrors()) {
+        TBankFixture f(kSubject);
+        ImportReport report;
+        QVERIFY(!ImportQuestions(*f.Module, read.Questions, ImportOptions{101, dir.path(), false}, &report));
+        found += messages(report.Problems);
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringLiteral("0"));
+    }
+    QCOMPARE(found, expected);
+}
+
+void TestBankImport::detectsFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("format");
+    QTest::newRow("xlsx") << "a.xlsx" << QByteArray("PK\x03\x04....") << int(Format::Xlsx);
+    QTest::newRow("zip named otherwise") << "a.xml" << QByteArray("PK\x03\x04....") << int(Format::Unknown);
+    QTest::newRow("xml by content") << "a.txt" << QByteArray("\xEF\xBB\xBF  <?xml version=\"1.0\"?><quiz>") << int(Format::MoodleXml);
+    QTest::newRow("gift by extension") << "a.gift" << QByteArray("ANSWER: A") << int(Format::Gift);
+    QTest::newRow("aiken text") << "a.txt" << QByteArray("题\nA. x\nB. y\nANSWER: A") << int(Format::Aiken);
+    QTest::newRow("gift text") << "a.txt" << QByteArray("题{=x ~y}") << int(Format::Gift);
+    QTest::newRow("unknown") << "a.doc" << QByteArray("题") << int(Format::Unknown);
+}
+
+void TestBankImport::detectsFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, head);
+    QFETCH(int, format);
+    QCOMPARE(int(DetectFormat(name, head)), format);
+}
+
+void TestBankImport::plainFromHtml_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("paragraphs") << "<p>第一段</p>\n<p>第二  段</p>" << "第一段\n第二 段" << QStringList{};
+    QTest::newRow("break and entities") << "a&lt;b&amp;c<br/>&#x4E2D;&#25991;&nbsp;x" << "a<b&c\n中文 x" << QStringList{};
+    QTest::newRow("pictures") << "<p>看图<img src='@@PLUGINFILE@@/a%20b.png' alt=\"x>y\"></p>" << "看图" << QStringList{"@@PLUGINFILE@@/a%20b.png"};
+    QTest::newRow("script dropped") << "x<script>alert(1)</script>y<style>p{}</style>" << "xy" << QStringList{};
+    QTest::newRow("NUL reference dropped") << "a&#0;b&#xD800;c" << "a&#0;b&#xD800;c" << QStringList{};
+    QTest::newRow("comment") << "a<!-- <img src=x> -->b" << "ab" << QStringList{};
+}
+
+void TestBankImport::plainFromHtml()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, plain);
+    QFETCH(QStringList, pictures);
+    QStringList found;
+    QCOMPARE(PlainFromHtml(html, &found), plain);
+    QCOMPARE(found, pictures);
 }
 
 QTEST_MAIN(TestBankImport)

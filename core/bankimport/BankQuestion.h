@@ -57,7 +57,8 @@ inline constexpr int MaxPaperName = 200;
 inline constexpr int MaxPictureName = 400;
 inline constexpr int MaxTextLength = 20000;     // stem, option, explanation
 inline constexpr qint64 MaxPictureBytes = 5ll * 1024 * 1024;
-inline constexpr qint64 MaxTextFileBytes = 16ll * 1024 * 1024;
+inline constexpr qint64 MaxTextFileBytes = 16ll * 1024 * 1024;   // GIFT, Aiken
+inline constexpr qint64 MaxXmlFileBytes = 64ll * 1024 * 1024;    // Moodle XML with its pictures
 inline constexpr int MaxQuestionsPerImport = 100000;
 
 QString TypeName(QuestionType type);                 // 单选, 多选, 判断

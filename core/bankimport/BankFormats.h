@@ -1,0 +1,48 @@
+#pragma once
+// The file formats teachers keep their questions in, read into the question
+// model. Every reader is a plain function over the bytes of one file; what it
+// cannot take is a problem with its place ("quiz.gift 第42行：缺少“}”").
+
+#include "BankQuestion.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace BankImport {
+
+enum class Format { Unknown, Xlsx, MoodleXml, Gift, Aiken };
+
+struct ReadOptions
+{
+    // Name of the file in places ("quiz.gift").
+    QString FileName;
+    // Folder that pictures named by the file are read from ("" reads none).
+    QString Folder;
+    // Questions of a type the bank has no place for are a warning, not an error.
+    bool SkipUnsupported = false;
+};
+
+// Decides by content first (zip, XML), then by extension (.gift, .txt, .aiken).
+Format DetectFormat(const QString& fileName, const QByteArray& head);
+QString FormatName(Format format);
+
+// The whole file read by the reader of its format, with its size bound.
+ReadResult ReadQuestionFile(const QString& path, bool skipUnsupported);
+
+ReadResult ReadGift(const QByteArray& bytes, const ReadOptions& options);
+ReadResult ReadAiken(const QByteArray& bytes, const ReadOptions& options);
+ReadResult ReadMoodleXml(const QByteArray& bytes, const ReadOptions& options);
+
+// HTML question text reduced to what the client shows: plain text with line
+// breaks for paragraphs and breaks, entities decoded; the src of every <img>
+// in order.
+QString PlainFromHtml(const QString& html, QStringList* pictures = nullptr);
+
+// The topic paper of a platform category path ("$course$/top/专题一" -> 专题一).
+QString TopicOfCategory(QString path);
+
+// A picture named by a file, read from the file's folder: only a plain
+// relative name inside that folder, at most MaxPictureBytes.
+Picture PictureBeside(const QString& folder, const QString& name, QString* error);
+
+} // namespace BankImport

@@ -1,0 +1,166 @@
+// tkbank: fills the bank that the client of this program folder opens with a
+// school's own questions, and takes them out again.
+//   tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID
+//          [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]
+// Every file is checked first; any error adds nothing (exit code 1).
+
+#include "BankFormats.h"
+#include "BankStore.h"
+#include "DbQuery.h"
+#include "ProgramFolder.h"
+#include "UnDm.h"
+
+#include "BuildConfig.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+using namespace BankImport;
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usage()
+{
+    err() << "usage: tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]\n";
+    return 2;
+}
+
+// Options of the form --name VALUE and --flag, the rest in order.
+struct Args
+{
+    QStringList Positional;
+    QHash<QString, QString> Values;
+    QSet<QString> Flags;
+
+    bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args.at(i);
+            if (valued.contains(a)) {
+                if (i + 1 >= args.size())
+                    return false;
+                Values.insert(a, args.at(++i));
+            } else if (flags.contains(a)) {
+                Flags.insert(a);
+            } else if (a.startsWith(QLatin1String("--"))) {
+                return false;
+            } else {
+                Positional << a;
+            }
+        }
+        return true;
+    }
+};
+
+std::unique_ptr<TDbConnection> connectionFor(const Args& args)
+{
+    if (args.Values.contains(QStringLiteral("--bank")))
+        return TDbConnection::Embedded(args.Values.value(QStringLiteral("--bank")));
+    if (args.Values.contains(QStringLiteral("--server"))) {
+        const QString server = args.Values.value(QStringLiteral("--server"));
+        const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
+        return TDbConnection::SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
+    }
+    return TDbConnection::ForProgram(ProgramFolder());
+}
+
+// 12,13,14,20 -> "12-14,20"
+QString idRanges(const QList<int>& ids)
+{
+    QStringList parts;
+    for (int i = 0; i < ids.size();) {
+        int j = i;
+        while (j + 1 < ids.size() && ids.at(j + 1) == ids.at(j) + 1)
+            ++j;
+        parts << (j > i ? QStringLiteral("%1-%2").arg(ids.at(i)).arg(ids.at(j)) : QString::number(ids.at(i)));
+        i = j + 1;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+int subjectOf(const Args& args, bool* ok)
+{
+    return args.Values.value(QStringLiteral("--subject")).toInt(ok);
+}
+
+int runImport(TDm& dm, const Args& args)
+{
+    bool ok = false;
+    const int subject = subjectOf(args, &ok);
+    if (!ok || args.Positional.isEmpty())
+        return usage();
+    const QString paper = args.Values.value(QStringLiteral("--paper"));
+    QList<Question> questions;
+    QList<Problem> problems;
+    for (const QString& path : args.Positional) {
+        ReadResult read = ReadQuestionFile(path, args.Flags.contains(QStringLiteral("--skip-unsupported")));
+        AssignTopics(&read.Questions, paper, QFileInfo(path).completeBaseName());
+        questions += read.Questions;
+        problems += read.Problems;
+    }
+    ImportReport report;
+    bool imported = false;
+    bool readErrors = false;
+    for (const Problem& p : std::as_const(problems))
+        readErrors = readErrors || !p.Warning;
+    if (!readErrors) {
+        QString files = args.Values.value(QStringLiteral("--files"));
+        if (files.isEmpty())
+            files = LocalFilesFolder(dm.FileBaseURL);
+        imported = ImportQuestions(dm, questions, ImportOptions{subject, files, args.Flags.contains(QStringLiteral("--dry-run"))}, &report);
+        problems += report.Problems;
+    }
+    for (const Problem& p : std::as_const(problems))
+        (p.Warning ? out() : err()) << (p.Warning ? "警告：" : "错误：") << p.Message() << '\n';
+    if (!imported) {
+        err() << "未导入任何题目\n";
+        return 1;
+    }
+    if (args.Flags.contains(QStringLiteral("--dry-run"))) {
+        out() << "检查通过（未写入）：" << report.Summary() << '\n';
+        return 0;
+    }
+    out() << report.Summary() << '\n';
+    if (!report.Ids.isEmpty())
+        out() << "题目编号：" << idRanges(report.Ids) << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList raw = app.arguments().mid(1);
+    Args args;
+    if (!args.Parse(raw, {QStringLiteral("--bank"), QStringLiteral("--server"), QStringLiteral("--subject"), QStringLiteral("--paper"),
+                          QStringLiteral("--files")},
+                    {QStringLiteral("--dry-run"), QStringLiteral("--skip-unsupported")})
+        || args.Positional.isEmpty())
+        return usage();
+    const QString command = args.Positional.takeFirst();
+    if (command != QLatin1String("import"))
+        return usage();
+    TDm dm(nullptr, connectionFor(args));
+    QString error;
+    if (!dm.Connect(&error)) {
+        err() << error << '\n';
+        return 1;
+    }
+    return runImport(dm, args);
+}
