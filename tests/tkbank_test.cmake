@@ -39,6 +39,16 @@ run(1 "科目 999 不存在" import ${SRC}/bank/aiken.txt --subject 999)
 run(0 "^检查通过（未写入）：导入 3 题：单选 2，多选 1，判断 0；图片 0；跳过 0\n$" import ${SRC}/bank/aiken.txt --subject 102 --dry-run)
 count_is(53)
 run(2 "usage" import ${SRC}/bank/aiken.txt)
-file(REMOVE ${copy} ${WORK}/tkbank-broken.gift)
+# The spreadsheet template: written whole, its example row imports nothing; the
+# workbook saved by LibreOffice imports with its picture beside it.
+file(REMOVE ${WORK}/tkbank-模板.xlsx)
+run(0 "^已写出模板 " template ${WORK}/tkbank-模板.xlsx)
+run(0 "^导入 0 题" import ${WORK}/tkbank-模板.xlsx --subject 102)
+run(0 "与题库中的第 1003 题重复（已跳过）\n导入 5 题：单选 1，多选 2，判断 2；图片 1；跳过 1\n"
+    import ${SRC}/bank/题库.xlsx --subject 102 --files ${files})
+count_is(58)
+run(1 "第3行：答案“E”不在选项中\n.*第9行：题干为空\n未导入任何题目" import ${SRC}/bank/题库-错误.xlsx --subject 102)
+count_is(58)
+file(REMOVE ${copy} ${WORK}/tkbank-broken.gift ${WORK}/tkbank-模板.xlsx)
 file(REMOVE_RECURSE ${files})
 message(STATUS "tkbank: ${passed} passed, 0 failed")

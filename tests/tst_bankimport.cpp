@@ -5,9 +5,11 @@
 #include "BankQuestion.h"
 #include "BankStore.h"
 #include "TestSupport.h"
+#include "XlsxGrid.h"
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +135,11 @@ private slots:
     void detectsFormat();
     void plainFromHtml_data();
     void plainFromHtml();
+    void readsWorkbook();
+    void workbookErrors();
+    void templateReadsBack();
+    void gridColumns_data();
+    void gridColumns();
 };
 
 void TestBankImport::validation_data()
@@ -626,6 +633,97 @@ void TestBankImport::plainFromHtml()
     QStringList found;
     QCOMPARE(PlainFromHtml(html, &found), plain);
     QCOMPARE(found, pictures);
+}
+
+// 题库.xlsx and 题库-错误.xlsx were saved by LibreOffice Calc from CSV text.
+void TestBankImport::readsWorkbook()
+{
+    const ReadResult read = ReadQuestionFile(bankFile("题库.xlsx"), false);
+    QCOMPARE(messages(read.Problems), QStringList());
+    QCOMPARE(describeAll(read.Questions),
+             (QStringList{
+                 "单选 ¦ 十进制数 13 转换成二进制数是： ¦ 1011 / 1101 / 1110 / 1001 ¦ B ¦ 2 ¦ 专题一：数制 ¦ 除 2 取余、逆序排列：13 = 8 + 4 + 1。 ¦  ¦ 题库.xlsx 第3行",
+                 "多选 ¦ 下列文件扩展名中，属于图像文件的有： ¦ .jpg / .png / .docx / .bmp / .xlsx / .gif ¦ A|B|D|F ¦ 4 ¦ 专题一：数制 ¦ .docx 是 Word 文档。 ¦  ¦ 题库.xlsx 第4行",
+                 "判断 ¦ 二进制数 1+1 的结果是 10。 ¦ 正确 / 错误 ¦ A ¦ 0 ¦ 专题一：数制 ¦ 逢二进一。 ¦  ¦ 题库.xlsx 第5行",
+                 "单选 ¦ 如图所示的网络拓扑结构属于： ¦ 总线型 / 星型 / 环型 / 网状型 ¦ B ¦ 3 ¦ 专题二：网络 ¦ 所有结点都连到中心交换机。 ¦ 网络.png ¦ 题库.xlsx 第6行",
+                 "判断 ¦ IP 地址 \"192.168.1.1\" 属于 C 类地址。 ¦ 正确 / 错误 ¦ B ¦ 1 ¦  ¦  ¦  ¦ 题库.xlsx 第7行",
+                 "多选 ¦ 下列说法正确的有：\n（可多选） ¦ A 与 B / C|D / E ¦ A|C ¦ 0 ¦ 专题二：网络 ¦  ¦  ¦ 题库.xlsx 第8行",
+             }));
+    QCOMPARE(read.Questions.at(3).Image.Data, ReadBytes(bankFile("网络.png")));
+}
+
+void TestBankImport::workbookErrors()
+{
+    const ReadResult read = ReadQuestionFile(bankFile("题库-错误.xlsx"), false);
+    QList<Question> questions = read.Questions;
+    AssignTopics(&questions, QString(), QStringLiteral("题库-错误"));
+    TBankFixture f(kSubject);
+    ImportReport report;
+    QVERIFY(!ImportQuestions(*f.Module, questions, ImportOptions{101, QString(), false}, &report));
+    QCOMPARE(messages(read.Problems + report.Problems),
+             (QStringList{
+                 "题库-错误.xlsx 第3行：答案“E”不在选项中",
+                 "题库-错误.xlsx 第4行：题型“填空”应为单选、多选或判断",
+                 "题库-错误.xlsx 第5行：判断题的答案“对错”应为正确或错误",
+                 "题库-错误.xlsx 第6行：分值“两分”不是正数",
+                 "题库-错误.xlsx 第7行：图片“无此图.png”不存在",
+                 "题库-错误.xlsx 第8行：至少需要两个选项",
+                 "题库-错误.xlsx 第9行：题干为空",
+             }));
+    QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringLiteral("0"));
+}
+
+void TestBankImport::templateReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("模板.xlsx"));
+    QString error;
+    QVERIFY2(WriteQuestionsXlsx(path, {}, true, &error), qPrintable(error));
+    // Only the file itself: the temporary one beside it is gone.
+    QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("模板.xlsx")});
+    QVector<QStringList> rows;
+    QVERIFY(ReadSheetGrid(path, QStringLiteral("题目"), &rows, &error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), (QStringList{"题型", "题干", "选项A", "选项B", "选项C", "选项D", "选项E", "选项F", "答案", "分值", "解析", "图片", "专题"}));
+    QVERIFY(rows.at(1).at(1).startsWith(QStringLiteral("【示例】")));
+    // The example row is not a question; an empty template reads as none.
+    const ReadResult read = ReadQuestionFile(path, false);
+    QCOMPARE(messages(read.Problems), QStringList());
+    QCOMPARE(read.Questions.size(), 0);
+    // 题型 takes only its three values: the sheet carries the list validation.
+    QByteArray sheet;
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished());
+        sheet = unzip.readAllStandardOutput();
+    }
+    QVERIFY2(sheet.contains("<dataValidation type=\"list\"") && sheet.contains("\"单选,多选,判断\""), sheet.constData());
+}
+
+void TestBankImport::gridColumns_data()
+{
+    QTest::addColumn<QVector<QStringList>>("rows");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("columns in another order")
+        << QVector<QStringList>{{"答案", "题干", "选项B", "选项A", "题型", "备注"}, {"b", "题", "乙", "甲", "单选题", "x"}}
+        << QStringList{"单选 ¦ 题 ¦ 甲 / 乙 ¦ B ¦ 0 ¦  ¦  ¦  ¦ t.xlsx 第2行"};
+    QTest::newRow("missing columns") << QVector<QStringList>{{"题干", "选项A"}}
+                                     << QStringList{"t.xlsx 第1行：缺少“题型”列", "t.xlsx 第1行：缺少“答案”列"};
+    QTest::newRow("empty rows skipped")
+        << QVector<QStringList>{{"题型", "题干", "答案"}, {"", " ", ""}, {"判断", "对吗", "错误"}}
+        << QStringList{"判断 ¦ 对吗 ¦ 正确 / 错误 ¦ B ¦ 0 ¦  ¦  ¦  ¦ t.xlsx 第3行"};
+    QTest::newRow("judgement with options") << QVector<QStringList>{{"题型", "题干", "答案", "选项A"}, {"判断", "对吗", "正确", "是"}}
+                                            << QStringList{"t.xlsx 第2行：判断题不填选项"};
+    QTest::newRow("empty sheet") << QVector<QStringList>{} << QStringList{"t.xlsx：工作表是空的"};
+}
+
+void TestBankImport::gridColumns()
+{
+    QFETCH(QVector<QStringList>, rows);
+    QFETCH(QStringList, expected);
+    const ReadResult read = QuestionsFromGrid(rows, ReadOptions{QStringLiteral("t.xlsx"), QString(), false});
+    QCOMPARE(describeAll(read.Questions) + messages(read.Problems), expected);
 }
 
 QTEST_MAIN(TestBankImport)

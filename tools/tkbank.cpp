@@ -2,6 +2,7 @@
 // school's own questions, and takes them out again.
 //   tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID
 //          [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]
+//   tkbank template FILE.xlsx
 // Every file is checked first; any error adds nothing (exit code 1).
 
 #include "BankFormats.h"
@@ -36,7 +37,8 @@ QTextStream& err()
 
 int usage()
 {
-    err() << "usage: tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]\n";
+    err() << "usage: tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]\n"
+             "       tkbank template FILE.xlsx\n";
     return 2;
 }
 
@@ -124,6 +126,9 @@ int runImport(TDm& dm, const Args& args)
             files = LocalFilesFolder(dm.FileBaseURL);
         imported = ImportQuestions(dm, questions, ImportOptions{subject, files, args.Flags.contains(QStringLiteral("--dry-run"))}, &report);
         problems += report.Problems;
+    } else {
+        // Every fault at once: the questions that were read are checked too.
+        problems += CheckQuestions(questions);
     }
     for (const Problem& p : std::as_const(problems))
         (p.Warning ? out() : err()) << (p.Warning ? "警告：" : "错误：") << p.Message() << '\n';
@@ -154,6 +159,17 @@ int main(int argc, char** argv)
         || args.Positional.isEmpty())
         return usage();
     const QString command = args.Positional.takeFirst();
+    if (command == QLatin1String("template")) {
+        if (args.Positional.size() != 1 || !args.Positional.first().endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return usage();
+        QString error;
+        if (!WriteQuestionsXlsx(args.Positional.first(), {}, true, &error)) {
+            err() << error << '\n';
+            return 1;
+        }
+        out() << "已写出模板 " << args.Positional.first() << '\n';
+        return 0;
+    }
     if (command != QLatin1String("import"))
         return usage();
     TDm dm(nullptr, connectionFor(args));

@@ -63,8 +63,9 @@ ReadResult ReadQuestionFile(const QString& path, bool skipUnsupported)
         return result;
     }
     if (format == Format::Xlsx) {
-        result.Problems.append(Problem{options.FileName, QStringLiteral("不认识的文件格式（支持 Moodle XML、GIFT、Aiken）")});
-        return result;
+        // The Office checker's reader keeps its own bounds on the package.
+        file.close();
+        return ReadXlsx(path, options);
     }
     if (file.size() > bound) {
         result.Problems.append(Problem{options.FileName, QStringLiteral("文件大于 %1 MB").arg(bound / 1024 / 1024)});

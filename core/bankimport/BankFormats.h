@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 namespace BankImport {
 
@@ -32,6 +33,17 @@ ReadResult ReadQuestionFile(const QString& path, bool skipUnsupported);
 ReadResult ReadGift(const QByteArray& bytes, const ReadOptions& options);
 ReadResult ReadAiken(const QByteArray& bytes, const ReadOptions& options);
 ReadResult ReadMoodleXml(const QByteArray& bytes, const ReadOptions& options);
+// The spreadsheet template: the sheet "题目" (else the first), a header row
+// naming the columns 题型, 题干, 选项A … 选项F, 答案, 分值, 解析, 图片, 专题 in any
+// order, one question per row after it. Rows whose stem starts with "【示例】"
+// are the template's example and are not read.
+ReadResult ReadXlsx(const QString& path, const ReadOptions& options);
+ReadResult QuestionsFromGrid(const QVector<QStringList>& rows, const ReadOptions& options);
+
+// Writes the questions as the spreadsheet template (with its example row when
+// asked): a list of the three types on 题型, the 图片 column holding each
+// question's Image.Name. The file is replaced whole or not at all.
+bool WriteQuestionsXlsx(const QString& path, const QList<Question>& questions, bool withExample, QString* error);
 
 // HTML question text reduced to what the client shows: plain text with line
 // breaks for paragraphs and breaks, entities decoded; the src of every <img>

@@ -176,6 +176,22 @@ QStringList Validate(const Question& q)
     return errors;
 }
 
+QList<Problem> CheckQuestions(const QList<Question>& questions)
+{
+    QList<Problem> problems;
+    for (const Question& q : questions) {
+        for (const QString& e : Validate(q))
+            problems.append(Problem{q.Place, e});
+        if (q.Topic.trimmed().isEmpty())
+            problems.append(Problem{q.Place, QStringLiteral("没有专题")});
+        else if (q.Topic.size() > MaxPaperName)
+            problems.append(Problem{q.Place, QStringLiteral("专题名称超过 %1 字").arg(MaxPaperName)});
+        else if (!IsRepresentableText(q.Topic))
+            problems.append(Problem{q.Place, QStringLiteral("专题名称含有数据库无法保存的字符")});
+    }
+    return problems;
+}
+
 QString DuplicateKey(const QString& stem, const QStringList& options)
 {
     QStringList parts{stem.simplified()};

@@ -78,6 +78,9 @@ QStringList SplitOptions(const QString& stored);
 // without its place.
 QStringList Validate(const Question& q);
 
+// Validate() of every question, and its topic paper's name, with places.
+QList<Problem> CheckQuestions(const QList<Question>& questions);
+
 // Same stem and options after whitespace is normalised: the duplicate key.
 QString DuplicateKey(const QString& stem, const QStringList& options);
 

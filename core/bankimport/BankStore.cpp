@@ -173,25 +173,11 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
         problem(QString(), QStringLiteral("一次最多导入 %1 题").arg(MaxQuestionsPerImport));
         return false;
     }
-    bool valid = true;
+    report->Problems = CheckQuestions(questions);
+    bool valid = report->Problems.isEmpty();
     bool pictures = false;
-    for (const Question& q : questions) {
-        for (const QString& e : Validate(q)) {
-            problem(q.Place, e);
-            valid = false;
-        }
-        if (q.Topic.trimmed().isEmpty()) {
-            problem(q.Place, QStringLiteral("没有专题"));
-            valid = false;
-        } else if (q.Topic.size() > MaxPaperName) {
-            problem(q.Place, QStringLiteral("专题名称超过 %1 字").arg(MaxPaperName));
-            valid = false;
-        } else if (!IsRepresentableText(q.Topic)) {
-            problem(q.Place, QStringLiteral("专题名称含有数据库无法保存的字符"));
-            valid = false;
-        }
+    for (const Question& q : questions)
         pictures = pictures || !q.Image.IsEmpty();
-    }
     if (pictures && !options.DryRun && options.FilesDir.isEmpty()) {
         problem(QString(), QStringLiteral("题目带有图片，但没有文件服务器的文件夹（--files）"));
         valid = false;
