@@ -73,6 +73,9 @@ inline constexpr char16_t BankInsertQuestionEmbedded[] = u"INSERT INTO T_QUESTIO
 inline constexpr char16_t BankInsertQuestionServer[] = u"INSERT INTO T_QUESTION(F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_ANSWER,F_PARSE_INFO) OUTPUT INSERTED.F_QUESTION_ID VALUES({TypeID},N'{Title}',{Score:number},N'{Picture}',N'{Options}',N'{Answer}',N'{Explanation}')";
 inline constexpr char16_t BankInsertPaperQuestion[] = u"INSERT INTO T_PAPER_QUESTION(F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES({PaperID},{QuestionID},{Index})";
 inline constexpr char16_t BankPaperScore[] = u"UPDATE T_PAPER SET F_PAPER_SCORE=(SELECT ISNULL(SUM(q.F_SCORE),0) FROM T_PAPER_QUESTION pq JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE pq.F_PAPER_ID={PaperID}) WHERE F_PAPER_ID={PaperID}";
+// The choice and judgement questions of a subject's papers, each with every
+// paper it is in: topic papers first, then in the papers' own order.
+inline constexpr char16_t BankExportQuestions[] = u"SELECT p.F_PAPER_TYPE_ID,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_SCORE,q.F_QUESTION_TIMG,q.F_OPTION,q.F_OPTION_IMG,q.F_ANSWER,q.F_PARSE_INFO FROM T_PAPER p JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} AND q.F_QUESTION_TYPE_ID IN (1,2,3) ORDER BY p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_ID,pq.F_QUESTION_INDEX,q.F_QUESTION_ID";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

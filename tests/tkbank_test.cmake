@@ -49,6 +49,16 @@ run(0 "与题库中的第 1003 题重复（已跳过）\n导入 5 题：单选 1
 count_is(58)
 run(1 "第3行：答案“E”不在选项中\n.*第9行：题干为空\n未导入任何题目" import ${SRC}/bank/题库-错误.xlsx --subject 102)
 count_is(58)
-file(REMOVE ${copy} ${WORK}/tkbank-broken.gift ${WORK}/tkbank-模板.xlsx)
+# Export of the demo subject (its pictures from the demo file server) and the
+# export imported into another subject: the same questions.
+file(REMOVE_RECURSE ${WORK}/tkbank-导出.xml ${WORK}/tkbank-导出.xlsx ${WORK}/tkbank-导出_图片)
+run(0 "^导出 8 题：单选 8，多选 0，判断 0；图片 2\n$" export --subject 201 ${WORK}/tkbank-导出.xml)
+run(0 "^导出 8 题：单选 8，多选 0，判断 0；图片 2\n$" export --subject 201 ${WORK}/tkbank-导出.xlsx)
+run(0 "^导入 8 题：单选 8，多选 0，判断 0；图片 2；跳过 0\n" import ${WORK}/tkbank-导出.xml --subject 301 --files ${files})
+run(0 "\n导入 0 题：单选 0，多选 0，判断 0；图片 0；跳过 8\n" import ${WORK}/tkbank-导出.xlsx --subject 301 --files ${files})
+# Pictures of subject 101 now lie in two folders: without the one, nothing is written.
+run(1 "错误：题库中的第 [0-9]+ 题：图片“img/cpu-[0-9a-f]+.png”不存在\n.*未导出" export --subject 101 ${WORK}/tkbank-导出.xml)
+run(1 "^错误：导出文件应为 .xml 或 .xlsx\n未导出\n$" export --subject 101 ${WORK}/tkbank-导出.txt)
+file(REMOVE_RECURSE ${copy} ${WORK}/tkbank-broken.gift ${WORK}/tkbank-模板.xlsx ${WORK}/tkbank-导出.xml ${WORK}/tkbank-导出.xlsx ${WORK}/tkbank-导出_图片)
 file(REMOVE_RECURSE ${files})
 message(STATUS "tkbank: ${passed} passed, 0 failed")

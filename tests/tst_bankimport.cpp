@@ -1,6 +1,7 @@
 // A school's own questions into the bank: validation with the place of every
 // fault, one transaction per import, topic papers, duplicates, pictures.
 
+#include "BankExport.h"
 #include "BankFormats.h"
 #include "BankQuestion.h"
 #include "BankStore.h"
@@ -8,6 +9,7 @@
 #include "XlsxGrid.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -140,6 +142,9 @@ private slots:
     void templateReadsBack();
     void gridColumns_data();
     void gridColumns();
+    void roundTrip_data();
+    void roundTrip();
+    void exportNeedsPictures();
 };
 
 void TestBankImport::validation_data()
@@ -724,6 +729,83 @@ void TestBankImport::gridColumns()
     QFETCH(QStringList, expected);
     const ReadResult read = QuestionsFromGrid(rows, ReadOptions{QStringLiteral("t.xlsx"), QString(), false});
     QCOMPARE(describeAll(read.Questions) + messages(read.Problems), expected);
+}
+
+void TestBankImport::roundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Moodle XML") << "导出.xml";
+    QTest::newRow("spreadsheet") << "导出.xlsx";
+}
+
+// Every committed file into one subject, exported, and the export imported
+// into an empty bank: the same questions, topics, points and pictures.
+void TestBankImport::roundTrip()
+{
+    QFETCH(QString, file);
+    QTemporaryDir out;
+    const QString path = QDir(out.path()).filePath(file);
+    const auto content = [](const QList<Question>& questions) {
+        QStringList lines;
+        for (Question q : questions) {
+            q.Place.clear();
+            q.Image.Name = q.Image.Data.isEmpty() ? QString() : QString::fromLatin1(q.Image.Data.toBase64().left(40));
+            lines << describe(q);
+        }
+        return lines;
+    };
+    QStringList before;
+    {
+        TBankFixture a(kSubject);
+        QTemporaryDir files;
+        QList<Question> questions;
+        for (const char* name : {"quiz.gift", "aiken.txt", "moodle.xml", "题库.xlsx"}) {
+            ReadResult read = ReadQuestionFile(bankFile(name), true);
+            AssignTopics(&read.Questions, QString(), QFileInfo(QString::fromUtf8(name)).completeBaseName());
+            questions += read.Questions;
+        }
+        ImportReport report;
+        QVERIFY(ImportQuestions(*a.Module, questions, ImportOptions{101, files.path(), false}, &report));
+        // The workbook's network question is the Moodle one again.
+        QCOMPARE(report.Summary(), QStringLiteral("导入 18 题：单选 8，多选 5，判断 5；图片 3；跳过 1"));
+        ExportReport exported;
+        QVERIFY(LoadSubjectQuestions(*a.Module, 101, files.path(), &exported));
+        QCOMPARE(exported.Summary(), QStringLiteral("导出 18 题：单选 8，多选 5，判断 5；图片 3"));
+        QString error;
+        QVERIFY2(WriteExport(path, exported.Questions, &error), qPrintable(error));
+        before = content(exported.Questions);
+    }
+    TBankFixture b(kSubject);
+    QTemporaryDir files;
+    ReadResult read = ReadQuestionFile(path, false);
+    QCOMPARE(messages(read.Problems), QStringList());
+    AssignTopics(&read.Questions, QString(), QStringLiteral("导出"));
+    ImportReport report;
+    QVERIFY(ImportQuestions(*b.Module, read.Questions, ImportOptions{101, files.path(), false}, &report));
+    QCOMPARE(report.Summary(), QStringLiteral("导入 18 题：单选 8，多选 5，判断 5；图片 3；跳过 0"));
+    ExportReport again;
+    QVERIFY(LoadSubjectQuestions(*b.Module, 101, files.path(), &again));
+    QCOMPARE(content(again.Questions), before);
+}
+
+void TestBankImport::exportNeedsPictures()
+{
+    TBankFixture f(kSubject + QStringList{
+                       QStringLiteral("INSERT INTO T_PAPER VALUES(7,101,1,1,'专题',2,1,30)"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_OPTION_IMG,F_ANSWER) "
+                                      "VALUES(900,1,'看图',2,'img/none.png','a|b','img/x.png|','A')"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_OPTION_IMG,F_ANSWER) "
+                                      "VALUES(901,1,'选项有图',2,'a|b','img/x.png|','A')"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) "
+                                      "VALUES(902,1,'答案坏了',2,'a|b','C')"),
+                       QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(7,900,1),(7,901,2),(7,902,3)"),
+                   });
+    QTemporaryDir files;
+    ExportReport report;
+    QVERIFY(!LoadSubjectQuestions(*f.Module, 101, files.path(), &report));
+    QCOMPARE(messages(report.Problems),
+             (QStringList{"题库中的第 900 题：选项的图片未导出", "题库中的第 900 题：图片“img/none.png”不存在",
+                          "题库中的第 901 题：选项的图片未导出", "题库中的第 902 题：答案“C”不在选项中"}));
 }
 
 QTEST_MAIN(TestBankImport)

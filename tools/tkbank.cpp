@@ -3,8 +3,10 @@
 //   tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID
 //          [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]
 //   tkbank template FILE.xlsx
+//   tkbank [--bank FILE | --server HOST[,PORT]] export --subject ID FILE.xml|FILE.xlsx [--files DIR]
 // Every file is checked first; any error adds nothing (exit code 1).
 
+#include "BankExport.h"
 #include "BankFormats.h"
 #include "BankStore.h"
 #include "DbQuery.h"
@@ -38,7 +40,8 @@ QTextStream& err()
 int usage()
 {
     err() << "usage: tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]\n"
-             "       tkbank template FILE.xlsx\n";
+             "       tkbank template FILE.xlsx\n"
+             "       tkbank [--bank FILE | --server HOST[,PORT]] export --subject ID FILE.xml|FILE.xlsx [--files DIR]\n";
     return 2;
 }
 
@@ -100,6 +103,12 @@ int subjectOf(const Args& args, bool* ok)
     return args.Values.value(QStringLiteral("--subject")).toInt(ok);
 }
 
+QString filesFolder(TDm& dm, const Args& args)
+{
+    const QString files = args.Values.value(QStringLiteral("--files"));
+    return files.isEmpty() ? LocalFilesFolder(dm.FileBaseURL) : files;
+}
+
 int runImport(TDm& dm, const Args& args)
 {
     bool ok = false;
@@ -121,9 +130,7 @@ int runImport(TDm& dm, const Args& args)
     for (const Problem& p : std::as_const(problems))
         readErrors = readErrors || !p.Warning;
     if (!readErrors) {
-        QString files = args.Values.value(QStringLiteral("--files"));
-        if (files.isEmpty())
-            files = LocalFilesFolder(dm.FileBaseURL);
+        const QString files = filesFolder(dm, args);
         imported = ImportQuestions(dm, questions, ImportOptions{subject, files, args.Flags.contains(QStringLiteral("--dry-run"))}, &report);
         problems += report.Problems;
     } else {
@@ -143,6 +150,34 @@ int runImport(TDm& dm, const Args& args)
     out() << report.Summary() << '\n';
     if (!report.Ids.isEmpty())
         out() << "题目编号：" << idRanges(report.Ids) << '\n';
+    return 0;
+}
+
+int runExport(TDm& dm, const Args& args)
+{
+    bool ok = false;
+    const int subject = subjectOf(args, &ok);
+    if (!ok || args.Positional.size() != 1)
+        return usage();
+    ExportReport report;
+    const QString suffix = QFileInfo(args.Positional.first()).suffix().toLower();
+    if (suffix != QLatin1String("xml") && suffix != QLatin1String("xlsx")) {
+        err() << "错误：导出文件应为 .xml 或 .xlsx\n未导出\n";
+        return 1;
+    }
+    ok = LoadSubjectQuestions(dm, subject, filesFolder(dm, args), &report);
+    QString error;
+    if (ok && !WriteExport(args.Positional.first(), report.Questions, &error)) {
+        report.Problems.append(Problem{QString(), error});
+        ok = false;
+    }
+    for (const Problem& p : std::as_const(report.Problems))
+        (p.Warning ? out() : err()) << (p.Warning ? "警告：" : "错误：") << p.Message() << '\n';
+    if (!ok) {
+        err() << "未导出\n";
+        return 1;
+    }
+    out() << report.Summary() << '\n';
     return 0;
 }
 
@@ -170,7 +205,7 @@ int main(int argc, char** argv)
         out() << "已写出模板 " << args.Positional.first() << '\n';
         return 0;
     }
-    if (command != QLatin1String("import"))
+    if (command != QLatin1String("import") && command != QLatin1String("export"))
         return usage();
     TDm dm(nullptr, connectionFor(args));
     QString error;
@@ -178,5 +213,5 @@ int main(int argc, char** argv)
         err() << error << '\n';
         return 1;
     }
-    return runImport(dm, args);
+    return command == QLatin1String("import") ? runImport(dm, args) : runExport(dm, args);
 }
