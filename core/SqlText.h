@@ -76,6 +76,9 @@ inline constexpr char16_t BankPaperScore[] = u"UPDATE T_PAPER SET F_PAPER_SCORE=
 // The choice and judgement questions of a subject's papers, each with every
 // paper it is in: topic papers first, then in the papers' own order.
 inline constexpr char16_t BankExportQuestions[] = u"SELECT p.F_PAPER_TYPE_ID,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_SCORE,q.F_QUESTION_TIMG,q.F_OPTION,q.F_OPTION_IMG,q.F_ANSWER,q.F_PARSE_INFO FROM T_PAPER p JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} AND q.F_QUESTION_TYPE_ID IN (1,2,3) ORDER BY p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_ID,pq.F_QUESTION_INDEX,q.F_QUESTION_ID";
+// Mock papers drawn from a subject's questions: every question of the subject
+// with each paper it is in.
+inline constexpr char16_t BankPaperPool[] = u"SELECT p.F_PAPER_ID,p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_SCORE FROM T_PAPER p LEFT JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} ORDER BY q.F_QUESTION_ID,p.F_PAPER_ID";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

@@ -3,6 +3,7 @@
 
 #include "BankExport.h"
 #include "BankFormats.h"
+#include "BankPaper.h"
 #include "BankQuestion.h"
 #include "BankStore.h"
 #include "TestSupport.h"
@@ -12,12 +13,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace BankImport;
 
 Q_DECLARE_METATYPE(BankImport::Question)
+Q_DECLARE_METATYPE(BankImport::PaperRequest)
 
 namespace {
 
@@ -145,6 +148,14 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void exportNeedsPictures();
+    void parseTake_data();
+    void parseTake();
+    void drawIsAShuffle();
+    void paperWithSeed();
+    void paperFromTopics();
+    void paperRefused_data();
+    void paperRefused();
+    void paperFailureAddsNothing();
 };
 
 void TestBankImport::validation_data()
@@ -806,6 +817,192 @@ void TestBankImport::exportNeedsPictures()
     QCOMPARE(messages(report.Problems),
              (QStringList{"题库中的第 900 题：选项的图片未导出", "题库中的第 900 题：图片“img/none.png”不存在",
                           "题库中的第 901 题：选项的图片未导出", "题库中的第 902 题：答案“C”不在选项中"}));
+}
+
+void TestBankImport::parseTake_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("parsed");
+    QTest::newRow("all four") << "单选:20,多选:5,判断:10,操作:3" << "1:20 2:5 3:10 4:3";
+    QTest::newRow("full-width, zero dropped") << "判断：2，单选题:1,多选:0" << "3:2 1:1";
+    QTest::newRow("unknown type") << "填空:2" << "“填空:2”应写作 题型:数量（题型为单选、多选、判断或操作）";
+    QTest::newRow("no count") << "单选" << "“单选”应写作 题型:数量（题型为单选、多选、判断或操作）";
+    QTest::newRow("negative") << "单选:-1" << "“单选:-1”应写作 题型:数量（题型为单选、多选、判断或操作）";
+    QTest::newRow("twice") << "单选:1,单选:2" << "题型“单选”写了两次";
+    QTest::newRow("nothing") << "单选:0" << "没有要抽取的题目";
+}
+
+void TestBankImport::parseTake()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, parsed);
+    QList<QPair<int, int>> take;
+    QString error;
+    QStringList found;
+    if (ParseTake(text, &take, &error)) {
+        for (const auto& t : take)
+            found << QStringLiteral("%1:%2").arg(t.first).arg(t.second);
+    }
+    QCOMPARE(found.isEmpty() ? error : found.join(QLatin1Char(' ')), parsed);
+}
+
+void TestBankImport::drawIsAShuffle()
+{
+    QList<int> pool;
+    for (int i = 1; i <= 50; ++i)
+        pool << i * 3;
+    const QList<int> a = DrawQuestions(pool, 50, 7);
+    QCOMPARE(DrawQuestions(pool, 50, 7), a);
+    QList<int> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, pool);        // a permutation: every question once
+    QVERIFY(a != pool);            // and not the pool's order
+    QCOMPARE(DrawQuestions(pool, 10, 7), a.mid(0, 10));
+    QVERIFY(DrawQuestions(pool, 10, 8) != a.mid(0, 10));
+}
+
+namespace {
+
+// A subject with two topic papers: 12 single, 6 multiple, 8 judgement, 2 Office questions.
+QStringList poolBank()
+{
+    QStringList s = kSubject;
+    s << QStringLiteral("INSERT INTO T_PAPER VALUES(1,101,1,1,'专题一',0,0,30),(2,101,1,2,'专题二',0,0,30),(3,101,2,1,'模拟卷（一）',0,0,90),(4,102,1,1,'别科',0,0,30)");
+    int id = 100;
+    const auto add = [&](int type, int paper, double score) {
+        ++id;
+        s << QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) VALUES(%1,%2,'题%1',%3,'a|b','A')")
+                 .arg(id).arg(type).arg(score);
+        s << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(%1,%2,%3)").arg(paper).arg(id).arg(id);
+    };
+    for (int i = 0; i < 12; ++i)
+        add(1, i < 8 ? 1 : 2, 2);
+    for (int i = 0; i < 6; ++i)
+        add(2, i < 3 ? 1 : 2, 4);
+    for (int i = 0; i < 8; ++i)
+        add(3, i < 4 ? 1 : 2, 1);
+    add(4, 2, 20);
+    add(4, 2, 20);
+    add(1, 4, 2); // another subject's question
+    // Question 101 also stands in the mock paper: drawn once at most.
+    s << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(3,101,1)");
+    return s;
+}
+
+PaperRequest request(const QString& name, quint32 seed)
+{
+    PaperRequest r;
+    r.SubjectId = 101;
+    r.Name = name;
+    r.Minutes = 90;
+    r.PassScore = 30;
+    r.Take = {{1, 5}, {2, 2}, {3, 4}, {4, 1}};
+    r.Seed = seed;
+    return r;
+}
+
+} // namespace
+
+void TestBankImport::paperWithSeed()
+{
+    TBankFixture f(poolBank());
+    PaperResult first;
+    QVERIFY(AssemblePaper(*f.Module, request(QStringLiteral("模拟卷（二）"), 42), &first));
+    QCOMPARE(first.QuestionIds.size(), 12);
+    QCOMPARE(first.Score, 5 * 2 + 2 * 4 + 4 * 1 + 20.0);
+    // The paper: a mock paper after the last one, its questions in draw order by type.
+    QCOMPARE(f.Rows(QStringLiteral("SELECT F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME FROM T_PAPER WHERE F_PAPER_ID=%1").arg(first.PaperId)),
+             (QVector<QStringList>{{"101", "2", "2", "42", "30", "90"}}));
+    const QVector<QStringList> rows = f.Rows(QStringLiteral(
+        "SELECT pq.F_QUESTION_ID,q.F_QUESTION_TYPE_ID FROM T_PAPER_QUESTION pq JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID "
+        "WHERE pq.F_PAPER_ID=%1 ORDER BY pq.F_QUESTION_INDEX").arg(first.PaperId));
+    QStringList ids, types;
+    for (const QStringList& r : rows) {
+        ids << r.at(0);
+        types << r.at(1);
+    }
+    QCOMPARE(types.join(QString()), QStringLiteral("111112233334"));
+    QStringList expectedIds;
+    for (int id : first.QuestionIds)
+        expectedIds << QString::number(id);
+    QCOMPARE(ids, expectedIds);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 12);
+    QVERIFY(!ids.contains(QStringLiteral("129"))); // the other subject's
+    // The same seed draws the same questions; another seed does not.
+    PaperResult again;
+    QVERIFY(AssemblePaper(*f.Module, request(QStringLiteral("模拟卷（三）"), 42), &again));
+    QCOMPARE(again.QuestionIds, first.QuestionIds);
+    QCOMPARE(again.Summary(request(QStringLiteral("模拟卷（三）"), 42)),
+             QStringLiteral("模拟卷“模拟卷（三）”（编号 %1）：12 题（单选 5，多选 2，判断 4，操作 1），满分 42，及格 30，90 分钟；种子 42").arg(again.PaperId));
+    PaperResult other;
+    QVERIFY(AssemblePaper(*f.Module, request(QStringLiteral("模拟卷（四）"), 43), &other));
+    QVERIFY(other.QuestionIds != first.QuestionIds);
+}
+
+void TestBankImport::paperFromTopics()
+{
+    TBankFixture f(poolBank());
+    PaperRequest r = request(QStringLiteral("专题二测验"), 5);
+    r.From = {QStringLiteral("专题二")};
+    r.Take = {{1, 4}, {3, 4}};
+    r.PassScore = 6;
+    PaperResult result;
+    QVERIFY(AssemblePaper(*f.Module, r, &result));
+    // Exactly the single and judgement questions of 专题二.
+    QList<int> sorted = result.QuestionIds;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, (QList<int>{109, 110, 111, 112, 123, 124, 125, 126}));
+}
+
+void TestBankImport::paperRefused_data()
+{
+    QTest::addColumn<PaperRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+    PaperRequest r = request(QStringLiteral("太多"), 1);
+    r.Take = {{1, 13}, {4, 3}};
+    QTest::newRow("too few") << r << QStringList{"单选题只有 12 道，不够 13 道", "操作题只有 2 道，不够 3 道"};
+    r = request(QStringLiteral("专题"), 1);
+    r.From = {QStringLiteral("专题一"), QStringLiteral("别科")};
+    r.Take = {{1, 1}};
+    QTest::newRow("unknown topic") << r << QStringList{"专题“别科”不存在"};
+    r = request(QStringLiteral("模拟卷（一）"), 1);
+    QTest::newRow("name taken") << r << QStringList{"模拟卷“模拟卷（一）”已存在"};
+    r = request(QStringLiteral("高分"), 1);
+    r.PassScore = 43;
+    QTest::newRow("pass above full marks") << r << QStringList{"及格分 43 高于满分 42"};
+    r = request(QStringLiteral("无时"), 1);
+    r.Minutes = 0;
+    QTest::newRow("no time") << r << QStringList{"考试时间应为 1 到 1440 分钟"};
+    r = request(QStringLiteral("x"), 1);
+    r.SubjectId = 5;
+    QTest::newRow("no subject") << r << QStringList{"科目 5 不存在"};
+}
+
+void TestBankImport::paperRefused()
+{
+    QFETCH(PaperRequest, req);
+    QFETCH(QStringList, expected);
+    TBankFixture f(poolBank());
+    const QString before = bankState(f);
+    PaperResult result;
+    QVERIFY(!AssemblePaper(*f.Module, req, &result));
+    QCOMPARE(messages(result.Problems), expected);
+    QCOMPARE(bankState(f), before);
+}
+
+void TestBankImport::paperFailureAddsNothing()
+{
+    TBankFixture f(poolBank());
+    const QString before = bankState(f);
+    // subject, BEGIN, pool, paper, 12 links, COMMIT: each failing in turn.
+    for (int n = 2; n <= 17; ++n) {
+        f.Sent = 0;
+        f.FailStatementNumber = n;
+        PaperResult result;
+        QVERIFY2(!AssemblePaper(*f.Module, request(QStringLiteral("模拟卷（二）"), 9), &result), qPrintable(QString::number(n)));
+        f.FailStatementNumber = 0;
+        QCOMPARE(bankState(f), before);
+    }
 }
 
 QTEST_MAIN(TestBankImport)

@@ -4,10 +4,13 @@
 //          [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]
 //   tkbank template FILE.xlsx
 //   tkbank [--bank FILE | --server HOST[,PORT]] export --subject ID FILE.xml|FILE.xlsx [--files DIR]
+//   tkbank [--bank FILE | --server HOST[,PORT]] paper --subject ID --name NAME --time MINUTES --pass SCORE
+//          --take 单选:20,多选:5,判断:10,操作:3 [--from 专题...] [--seed N]
 // Every file is checked first; any error adds nothing (exit code 1).
 
 #include "BankExport.h"
 #include "BankFormats.h"
+#include "BankPaper.h"
 #include "BankStore.h"
 #include "DbQuery.h"
 #include "ProgramFolder.h"
@@ -18,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTextStream>
 
@@ -41,7 +45,9 @@ int usage()
 {
     err() << "usage: tkbank [--bank FILE | --server HOST[,PORT]] import FILE... --subject ID [--paper NAME] [--files DIR] [--dry-run] [--skip-unsupported]\n"
              "       tkbank template FILE.xlsx\n"
-             "       tkbank [--bank FILE | --server HOST[,PORT]] export --subject ID FILE.xml|FILE.xlsx [--files DIR]\n";
+             "       tkbank [--bank FILE | --server HOST[,PORT]] export --subject ID FILE.xml|FILE.xlsx [--files DIR]\n"
+             "       tkbank [--bank FILE | --server HOST[,PORT]] paper --subject ID --name NAME --time MINUTES --pass SCORE\n"
+             "              --take 单选:20,多选:5,判断:10,操作:3 [--from 专题...] [--seed N]\n";
     return 2;
 }
 
@@ -51,12 +57,18 @@ struct Args
     QStringList Positional;
     QHash<QString, QString> Values;
     QSet<QString> Flags;
+    QStringList From; // --from takes every value up to the next option
 
     bool Parse(const QStringList& args, const QStringList& valued, const QStringList& flags)
     {
         for (int i = 0; i < args.size(); ++i) {
             const QString& a = args.at(i);
-            if (valued.contains(a)) {
+            if (a == QLatin1String("--from")) {
+                while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
+                    From << args.at(++i);
+                if (From.isEmpty())
+                    return false;
+            } else if (valued.contains(a)) {
                 if (i + 1 >= args.size())
                     return false;
                 Values.insert(a, args.at(++i));
@@ -181,6 +193,39 @@ int runExport(TDm& dm, const Args& args)
     return 0;
 }
 
+int runPaper(TDm& dm, const Args& args)
+{
+    PaperRequest request;
+    bool ok = false;
+    request.SubjectId = subjectOf(args, &ok);
+    bool minutesOk = false, passOk = false, seedOk = true;
+    request.Name = args.Values.value(QStringLiteral("--name"));
+    request.Minutes = args.Values.value(QStringLiteral("--time")).toInt(&minutesOk);
+    request.PassScore = args.Values.value(QStringLiteral("--pass")).toDouble(&passOk);
+    request.From = args.From;
+    if (args.Values.contains(QStringLiteral("--seed")))
+        request.Seed = args.Values.value(QStringLiteral("--seed")).toUInt(&seedOk);
+    else
+        request.Seed = QRandomGenerator::global()->generate();
+    if (!ok || !minutesOk || !passOk || !seedOk || !args.Positional.isEmpty() || !args.Values.contains(QStringLiteral("--take")))
+        return usage();
+    QString error;
+    if (!ParseTake(args.Values.value(QStringLiteral("--take")), &request.Take, &error)) {
+        err() << "错误：" << error << '\n';
+        return 1;
+    }
+    PaperResult result;
+    if (!AssemblePaper(dm, request, &result)) {
+        for (const Problem& p : std::as_const(result.Problems))
+            err() << "错误：" << p.Message() << '\n';
+        err() << "未组卷\n";
+        return 1;
+    }
+    out() << result.Summary(request) << '\n';
+    out() << "题目编号：" << idRanges(result.QuestionIds) << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,7 +234,8 @@ int main(int argc, char** argv)
     QStringList raw = app.arguments().mid(1);
     Args args;
     if (!args.Parse(raw, {QStringLiteral("--bank"), QStringLiteral("--server"), QStringLiteral("--subject"), QStringLiteral("--paper"),
-                          QStringLiteral("--files")},
+                          QStringLiteral("--files"), QStringLiteral("--name"), QStringLiteral("--time"), QStringLiteral("--pass"),
+                          QStringLiteral("--take"), QStringLiteral("--seed")},
                     {QStringLiteral("--dry-run"), QStringLiteral("--skip-unsupported")})
         || args.Positional.isEmpty())
         return usage();
@@ -205,7 +251,7 @@ int main(int argc, char** argv)
         out() << "已写出模板 " << args.Positional.first() << '\n';
         return 0;
     }
-    if (command != QLatin1String("import") && command != QLatin1String("export"))
+    if (command != QLatin1String("import") && command != QLatin1String("export") && command != QLatin1String("paper"))
         return usage();
     TDm dm(nullptr, connectionFor(args));
     QString error;
@@ -213,5 +259,7 @@ int main(int argc, char** argv)
         err() << error << '\n';
         return 1;
     }
+    if (command == QLatin1String("paper"))
+        return runPaper(dm, args);
     return command == QLatin1String("import") ? runImport(dm, args) : runExport(dm, args);
 }
