@@ -6,6 +6,7 @@
 #include "BankPaper.h"
 #include "BankQuestion.h"
 #include "BankStore.h"
+#include "TdsServer.h"
 #include "TestSupport.h"
 #include "XlsxGrid.h"
 
@@ -156,6 +157,7 @@ private slots:
     void paperRefused_data();
     void paperRefused();
     void paperFailureAddsNothing();
+    void serverAllOrNothing();
 };
 
 void TestBankImport::validation_data()
@@ -1003,6 +1005,91 @@ void TestBankImport::paperFailureAddsNothing()
         f.FailStatementNumber = 0;
         QCOMPARE(bankState(f), before);
     }
+}
+
+// SQL Server through ODBC on the loopback stand-in: the same import, one
+// transaction, ids from the server, Unicode text kept; a failure at any
+// statement leaves the server's bank as it was.
+void TestBankImport::serverAllOrNothing()
+{
+    TTdsServer tds;
+    QVERIFY2(tds.Ready(), qPrintable(tds.Failure()));
+    if (!tds.External()) {
+        tds.Sql(QStringLiteral("INSERT INTO T_DICT_LEVEL(F_LEVEL_ID,F_LEVEL_NAME,F_OPEN_FLAG) VALUES(1,'一级',1)"));
+        tds.Sql(QStringLiteral("INSERT INTO T_DICT_SUBJECT(F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG) VALUES(101,'计算机基础',1,1)"));
+    }
+    TDm dm(nullptr, tds.Connection());
+    QString error;
+    QVERIFY2(dm.Connect(&error), qPrintable(error));
+    QList<Question> questions;
+    for (const char* name : {"quiz.gift", "moodle.xml"}) {
+        ReadResult read = ReadQuestionFile(bankFile(name), true);
+        AssignTopics(&read.Questions, QString(), QStringLiteral("file"));
+        questions += read.Questions;
+    }
+    // A character outside GBK: only a Unicode literal keeps it.
+    questions[0].Stem += QStringLiteral(" 𠀀é");
+    QTemporaryDir files;
+    int sent = 0;
+    int failAt = 0;
+    dm.DB1->SetStatementHook([&](const QString&, QString* e) {
+        if (++sent != failAt)
+            return true;
+        *e = QStringLiteral("simulated failure");
+        return false;
+    });
+    const auto count = [&](const char* table) {
+        return tds.Sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toInt();
+    };
+    ImportReport report;
+    for (failAt = 2;; ++failAt) {
+        sent = 0;
+        if (ImportQuestions(dm, questions, ImportOptions{101, files.path(), false}, &report))
+            break;
+        QVERIFY(messages(report.Problems).join(QLatin1Char('\n')).contains(QStringLiteral("simulated failure")));
+        QCOMPARE(count("T_QUESTION"), 0);
+        QCOMPARE(count("T_PAPER"), 0);
+        QCOMPARE(count("T_PAPER_QUESTION"), 0);
+        QCOMPARE(FilesIn(QDir(files.path()).filePath(QStringLiteral("img"))), QStringList());
+        QVERIFY(failAt < 200);
+    }
+    // Every statement of the import failed once before it went through whole.
+    QCOMPARE(failAt, sent + 1);
+    QVERIFY(failAt > 30);
+    QCOMPARE(report.Summary(), QStringLiteral("导入 10 题：单选 5，多选 2，判断 3；图片 3；跳过 0"));
+    QStringList ids;
+    for (const QVariantList& row : tds.Sql(QStringLiteral("SELECT F_QUESTION_ID FROM T_QUESTION ORDER BY F_QUESTION_ID")))
+        ids << row.value(0).toString();
+    QStringList reported;
+    for (int id : report.Ids)
+        reported << QString::number(id);
+    QCOMPARE(ids, reported);
+    QCOMPARE(tds.Sql(QStringLiteral("SELECT F_QUESTION_TITLE FROM T_QUESTION WHERE F_QUESTION_ID=%1").arg(report.Ids.first())).value(0).value(0).toString(),
+             questions.first().Stem);
+    QCOMPARE(tds.Sql(QStringLiteral("SELECT F_OPTION FROM T_QUESTION WHERE F_QUESTION_TITLE LIKE '在 Python 中%'")).value(0).value(0).toString(),
+             QStringLiteral("a #&# b|a & b|a ~ b|a = b"));
+    // The export reads back what went in.
+    failAt = 0;
+    ExportReport exported;
+    QVERIFY2(LoadSubjectQuestions(dm, 101, files.path(), &exported), qPrintable(messages(exported.Problems).join(QLatin1Char('\n'))));
+    QCOMPARE(exported.Questions.size(), 10);
+    QCOMPARE(exported.Questions.first().Stem, questions.first().Stem);
+    QCOMPARE(exported.Questions.first().Explanation, questions.first().Explanation);
+    // A mock paper on the server, repeatable by its seed.
+    PaperRequest r;
+    r.SubjectId = 101;
+    r.Name = QStringLiteral("服务器模拟卷");
+    r.Minutes = 30;
+    r.PassScore = 5;
+    r.Take = {{1, 3}, {3, 2}};
+    r.Seed = 11;
+    PaperResult paper;
+    QVERIFY(AssemblePaper(dm, r, &paper));
+    r.Name = QStringLiteral("服务器模拟卷二");
+    PaperResult again;
+    QVERIFY(AssemblePaper(dm, r, &again));
+    QCOMPARE(again.QuestionIds, paper.QuestionIds);
+    QCOMPARE(tds.Sql(QStringLiteral("SELECT COUNT(*) FROM T_PAPER_QUESTION WHERE F_PAPER_ID=%1").arg(again.PaperId)).value(0).value(0).toInt(), 5);
 }
 
 QTEST_MAIN(TestBankImport)

@@ -7,7 +7,8 @@ and sends results the way SQL Server does: some text columns VARCHAR in the
 Chinese_PRC collation (GBK bytes on the wire), the others NVARCHAR or
 NVARCHAR(MAX) (PLP chunks), integers as INTN, numbers as FLTN, pictures as
 VARBINARY(MAX). T-SQL is taken the way the embedded engine takes it: ISNULL
-outside literals, the two procedures written here.
+outside literals, the two procedures written here; an insert's OUTPUT
+INSERTED.col becomes SQLite's RETURNING col.
 
 A second loopback port takes one JSON object per line and answers one:
   {"cmd": "drop"}                       close every client connection now
@@ -110,7 +111,21 @@ def code_page_936(text):
 
 def translate(sql):
     """One T-SQL batch as SQLite statements."""
-    statements, current = [], []
+    statements, current, returning = [], [], []
+
+    def output_clause(m):
+        # INSERT ... OUTPUT INSERTED.col VALUES(...): the new row's column, as
+        # SQLite's RETURNING gives it at the end of the statement.
+        returning.append(m.group(1))
+        return ' '
+
+    def end_statement():
+        statement = ''.join(current)
+        if returning:
+            statement = statement.rstrip() + ' RETURNING ' + ','.join(returning)
+            del returning[:]
+        statements.append(statement)
+
     for is_literal, text, unicode_prefix in pieces(sql):
         if is_literal:
             value = text if unicode_prefix else code_page_936(text)
@@ -118,13 +133,14 @@ def translate(sql):
             continue
         text = re.sub(r'(?i)(?<![\w])ISNULL\(', 'IFNULL(', text)
         text = re.sub(r'(?<![\w])0[xX]([0-9A-Fa-f]*)', lambda m: "X'" + m.group(1) + "'", text)
+        text = re.sub(r'(?i)\sOUTPUT\s+INSERTED\.(\w+)\s', output_clause, text)
         parts = text.split(';')
         for k, part in enumerate(parts):
             current.append(part)
             if k < len(parts) - 1:
-                statements.append(''.join(current))
+                end_statement()
                 current = []
-    statements.append(''.join(current))
+    end_statement()
     return [s.strip() for s in statements if s.strip()]
 
 
