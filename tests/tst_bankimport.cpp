@@ -198,6 +198,11 @@ void TestBankImport::validation_data()
     q = single(QStringLiteral("题干") + QChar(0xD800) + QStringLiteral("尾"));
     QTest::newRow("lone surrogate") << q << "题干含有数据库无法保存的字符";
     q = single(QStringLiteral("x"));
+    q.Options[3] = QStringLiteral("a\x01b");
+    QTest::newRow("control character") << q << "选项D含有控制字符";
+    q = single(QStringLiteral("行一\r\n行二"));
+    QTest::newRow("carriage return") << q << "题干含有控制字符";
+    q = single(QStringLiteral("x"));
     q.Explanation = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("NUL in explanation") << q << "解析含有数据库无法保存的字符";
     q = single(QString(MaxTextLength + 1, QLatin1Char('x')));
@@ -641,6 +646,9 @@ void TestBankImport::plainFromHtml_data()
     QTest::newRow("script dropped") << "x<script>alert(1)</script>y<style>p{}</style>" << "xy" << QStringList{};
     QTest::newRow("NUL reference dropped") << "a&#0;b&#xD800;c" << "a&#0;b&#xD800;c" << QStringList{};
     QTest::newRow("comment") << "a<!-- <img src=x> -->b" << "ab" << QStringList{};
+    QTest::newRow("no-break spaces stay") << "<p>&nbsp;a&nbsp;&nbsp;b </p>" << " a  b" << QStringList{};
+    QTest::newRow("ideographic space is text") << "甲\u3000\u3000乙 \t 丙" << "甲\u3000\u3000乙 丙" << QStringList{};
+    QTest::newRow("breaks counted") << "a<br><br><br>b<br>" << "a\n\n\nb" << QStringList{};
 }
 
 void TestBankImport::plainFromHtml()
@@ -651,6 +659,8 @@ void TestBankImport::plainFromHtml()
     QStringList found;
     QCOMPARE(PlainFromHtml(html, &found), plain);
     QCOMPARE(found, pictures);
+    // What comes out goes back in and out the same.
+    QCOMPARE(PlainFromHtml(HtmlFromPlain(plain)), plain);
 }
 
 // 题库.xlsx and 题库-错误.xlsx were saved by LibreOffice Calc from CSV text.

@@ -89,11 +89,6 @@ bool LoadSubjectQuestions(TDm& dm, int subjectId, const QString& filesDir, Expor
 
 namespace {
 
-QString htmlOf(const QString& text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-}
-
 void writeText(QXmlStreamWriter& xml, const QString& element, const QString& format, const QString& text)
 {
     xml.writeStartElement(element);
@@ -135,7 +130,10 @@ QByteArray MoodleXmlOf(const QList<Question>& questions)
         xml.writeStartElement(QStringLiteral("question"));
         xml.writeAttribute(QStringLiteral("type"), judge ? QStringLiteral("truefalse") : QStringLiteral("multichoice"));
         xml.writeStartElement(QStringLiteral("name"));
-        xml.writeTextElement(QStringLiteral("text"), q.Stem.simplified().left(40));
+        QString name = q.Stem.simplified().left(40);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+        xml.writeTextElement(QStringLiteral("text"), name);
         xml.writeEndElement();
         // Text without a picture stays plain, so spacing comes back as it was.
         xml.writeStartElement(QStringLiteral("questiontext"));
@@ -146,7 +144,7 @@ QByteArray MoodleXmlOf(const QList<Question>& questions)
             const QString name = SafePictureName(q.Image.Name);
             xml.writeAttribute(QStringLiteral("format"), QStringLiteral("html"));
             xml.writeTextElement(QStringLiteral("text"), QStringLiteral("<p>%1</p><p><img src=\"@@PLUGINFILE@@/%2\" alt=\"\"></p>")
-                                                             .arg(htmlOf(q.Stem), QString::fromLatin1(QUrl::toPercentEncoding(name))));
+                                                             .arg(HtmlFromPlain(q.Stem), QString::fromLatin1(QUrl::toPercentEncoding(name))));
             xml.writeStartElement(QStringLiteral("file"));
             xml.writeAttribute(QStringLiteral("name"), name);
             xml.writeAttribute(QStringLiteral("path"), QStringLiteral("/"));

@@ -46,9 +46,12 @@ ReadResult QuestionsFromGrid(const QVector<QStringList>& rows, const ReadOptions
 bool WriteQuestionsXlsx(const QString& path, const QList<Question>& questions, bool withExample, QString* error);
 
 // HTML question text reduced to what the client shows: plain text with line
-// breaks for paragraphs and breaks, entities decoded; the src of every <img>
-// in order.
+// breaks for paragraphs and breaks, entities decoded, white space folded as
+// HTML folds it; the src of every <img> in order.
 QString PlainFromHtml(const QString& html, QStringList* pictures = nullptr);
+// Plain text as HTML that PlainFromHtml reads back the same (a tab comes
+// back as a space).
+QString HtmlFromPlain(const QString& text);
 
 // The topic paper of a platform category path ("$course$/top/专题一" -> 专题一).
 QString TopicOfCategory(QString path);

@@ -7,9 +7,22 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace BankImport {
+
+namespace {
+
+// Control characters are no text, and the exchange files (XML) cannot carry them.
+bool hasControlCharacters(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
+    });
+}
+
+} // namespace
 
 QString Problem::Message() const
 {
@@ -121,6 +134,8 @@ QStringList Validate(const Question& q)
     const auto representable = [&](const QString& text, const QString& what) {
         if (!IsRepresentableText(text))
             errors << QStringLiteral("%1含有数据库无法保存的字符").arg(what);
+        else if (hasControlCharacters(text))
+            errors << QStringLiteral("%1含有控制字符").arg(what);
         if (text.size() > MaxTextLength)
             errors << QStringLiteral("%1超过 %2 字").arg(what).arg(MaxTextLength);
     };
@@ -186,7 +201,7 @@ QList<Problem> CheckQuestions(const QList<Question>& questions)
             problems.append(Problem{q.Place, QStringLiteral("没有专题")});
         else if (q.Topic.size() > MaxPaperName)
             problems.append(Problem{q.Place, QStringLiteral("专题名称超过 %1 字").arg(MaxPaperName)});
-        else if (!IsRepresentableText(q.Topic))
+        else if (!IsRepresentableText(q.Topic) || hasControlCharacters(q.Topic) || q.Topic.contains(QLatin1Char('\n')))
             problems.append(Problem{q.Place, QStringLiteral("专题名称含有数据库无法保存的字符")});
     }
     return problems;

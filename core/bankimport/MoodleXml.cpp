@@ -92,17 +92,45 @@ QString decodeEntities(const QString& text)
 
 } // namespace
 
+namespace {
+
+bool isHtmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f');
+}
+
+// HTML's own rule: runs of ASCII white space are one space, none at the ends.
+// A no-break space and an ideographic space are text and stay.
+QString collapse(const QString& run)
+{
+    QString out;
+    out.reserve(run.size());
+    bool space = false;
+    for (const QChar c : run) {
+        if (isHtmlSpace(c)) {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (space)
+            out += QLatin1Char(' ');
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 QString PlainFromHtml(const QString& html, QStringList* pictures)
 {
     static const QStringList blocks{QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("tr"),
                                     QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
                                     QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"), QStringLiteral("ol"),
                                     QStringLiteral("table"), QStringLiteral("pre"), QStringLiteral("blockquote")};
-    QString out;
-    QString run; // text since the last break, whitespace collapsed at the end
+    QStringList lines;
+    QString run; // text since the last break, white space collapsed at the break
     const auto breakLine = [&] {
-        out += run.simplified();
-        out += QLatin1Char('\n');
+        lines << collapse(run);
         run.clear();
     };
     qsizetype i = 0;
@@ -111,7 +139,7 @@ QString PlainFromHtml(const QString& html, QStringList* pictures)
         if (c != QLatin1Char('<')) {
             const qsizetype next = html.indexOf(QLatin1Char('<'), i);
             const qsizetype end = next < 0 ? html.size() : next;
-            run += decodeEntities(html.mid(i, end - i)).replace(QChar(0xA0), QLatin1Char(' '));
+            run += decodeEntities(html.mid(i, end - i));
             i = end;
             continue;
         }
@@ -142,7 +170,7 @@ QString PlainFromHtml(const QString& html, QStringList* pictures)
         if (closing)
             name = name.mid(1);
         qsizetype k = 0;
-        while (k < name.size() && (name.at(k).isLetterOrNumber()))
+        while (k < name.size() && name.at(k).isLetterOrNumber())
             ++k;
         name = name.left(k).toLower();
         if (name == QLatin1String("script") || name == QLatin1String("style")) {
@@ -159,26 +187,50 @@ QString PlainFromHtml(const QString& html, QStringList* pictures)
             if (pictures)
                 *pictures << decodeEntities(attributeValue(tag, QStringLiteral("src")));
         } else if (blocks.contains(name)) {
-            if (!run.simplified().isEmpty())
+            if (!collapse(run).isEmpty())
                 breakLine();
         } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
             if (closing)
                 run += QLatin1Char(' ');
         }
     }
-    out += run.simplified();
-    // Lines trimmed, no blank lines at either end or twice in a row.
-    QStringList lines = out.split(QLatin1Char('\n'));
-    QStringList kept;
-    for (const QString& line : lines) {
-        const QString t = line.trimmed();
-        if (t.isEmpty() && (kept.isEmpty() || kept.last().isEmpty()))
-            continue;
-        kept << t;
+    breakLine();
+    // No empty lines at either end; the ones between stay as the breaks made them.
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n')).replace(QChar(0xA0), QLatin1Char(' '));
+}
+
+QString HtmlFromPlain(const QString& text)
+{
+    // Spaces that HTML would fold away are written as no-break spaces; a tab
+    // has no HTML form and becomes one too.
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString out;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                const bool folds = c == QLatin1Char('\t') || i == 0 || i == line.size() - 1 || line.at(i - 1) == QLatin1Char(' ')
+                    || line.at(i - 1) == QLatin1Char('\t');
+                out += folds ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+            } else if (c == QLatin1Char('&')) {
+                out += QStringLiteral("&amp;");
+            } else if (c == QLatin1Char('<')) {
+                out += QStringLiteral("&lt;");
+            } else if (c == QLatin1Char('>')) {
+                out += QStringLiteral("&gt;");
+            } else if (c == QChar(0xA0)) {
+                out += QStringLiteral("&nbsp;");
+            } else {
+                out += c;
+            }
+        }
+        lines << out;
     }
-    while (!kept.isEmpty() && kept.last().isEmpty())
-        kept.removeLast();
-    return kept.join(QLatin1Char('\n'));
+    return lines.join(QStringLiteral("<br>"));
 }
 
 namespace {
@@ -266,7 +318,7 @@ bool fieldText(const El* field, QString* text, QList<Picture>* pictures, QString
     const QString raw = t ? t->Text : QString();
     const QString format = field->Attr(QStringLiteral("format"));
     QStringList sources;
-    *text = format == QLatin1String("html") || format.isEmpty() ? PlainFromHtml(raw, &sources) : raw.trimmed();
+    *text = (format == QLatin1String("html") || format.isEmpty() ? PlainFromHtml(raw, &sources) : raw).trimmed();
     for (const QString& src : std::as_const(sources)) {
         static const QString plugin = QStringLiteral("@@PLUGINFILE@@/");
         if (!src.startsWith(plugin)) {
