@@ -60,6 +60,9 @@ run(0 "\n导入 0 题：单选 0，多选 0，判断 0；图片 0；跳过 8\n" 
 # Pictures of subject 101 now lie in two folders: without the one, nothing is written.
 run(1 "错误：题库中的第 [0-9]+ 题：图片“img/cpu-[0-9a-f]+.png”不存在\n.*未导出" export --subject 101 ${WORK}/tkbank-导出.xml)
 run(1 "^错误：导出文件应为 .xml 或 .xlsx\n未导出\n$" export --subject 101 ${WORK}/tkbank-导出.txt)
+# The demo's example files import whole, nothing skipped, nothing warned.
+file(GLOB demo_files ${DEMO}/bank/示例*)
+run(0 "^检查通过（未写入）：导入 13 题：单选 6，多选 3，判断 4；图片 2；跳过 0\n$" import ${demo_files} --subject 202 --dry-run)
 # Mock papers: the same seed draws the same questions.
 run(0 "^模拟卷“测验甲”（编号 [0-9]+）：9 题（单选 5，判断 2，操作 2），满分 [0-9]+，及格 30，60 分钟；种子 7\n题目编号："
     paper --subject 101 --name 测验甲 --time 60 --pass 30 --take 单选:5,判断:2,操作:2 --seed 7)
