@@ -158,6 +158,7 @@ private slots:
     void paperRefused();
     void paperFailureAddsNothing();
     void serverAllOrNothing();
+    void serverConnectionLost();
 };
 
 void TestBankImport::validation_data()
@@ -1100,6 +1101,68 @@ void TestBankImport::serverAllOrNothing()
     QVERIFY(AssemblePaper(dm, r, &again));
     QCOMPARE(again.QuestionIds, paper.QuestionIds);
     QCOMPARE(tds.Sql(QStringLiteral("SELECT COUNT(*) FROM T_PAPER_QUESTION WHERE F_PAPER_ID=%1").arg(again.PaperId)).value(0).value(0).toInt(), 5);
+}
+
+// The link to SQL Server breaks in the middle of an import: the server rolls
+// the transaction back, the connection is opened again for the next
+// statement, and that statement, outside any transaction, writes nothing.
+void TestBankImport::serverConnectionLost()
+{
+    TTdsServer tds;
+    QVERIFY2(tds.Ready(), qPrintable(tds.Failure()));
+    if (tds.External())
+        QSKIP("needs the loopback stand-in: a real server cannot be dropped from here");
+    tds.Sql(QStringLiteral("INSERT INTO T_DICT_LEVEL(F_LEVEL_ID,F_LEVEL_NAME,F_OPEN_FLAG) VALUES(1,'一级',1)"));
+    tds.Sql(QStringLiteral("INSERT INTO T_DICT_SUBJECT(F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG) VALUES(101,'计算机基础',1,1)"));
+    TDm dm(nullptr, tds.Connection());
+    QString error;
+    QVERIFY2(dm.Connect(&error), qPrintable(error));
+    ReadResult read = ReadQuestionFile(bankFile("quiz.gift"), true);
+    AssignTopics(&read.Questions, QString(), QStringLiteral("quiz"));
+    QTemporaryDir files;
+    int sent = 0;
+    int dropAt = 0;
+    dm.DB1->SetStatementHook([&](const QString&, QString*) {
+        if (++sent == dropAt)
+            tds.Drop();
+        return true;
+    });
+    const auto count = [&](const char* table) {
+        return tds.Sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toInt();
+    };
+    // 3: the first read in the transaction; then papers, questions, links, commit.
+    for (dropAt = 3; dropAt <= 20; ++dropAt) {
+        sent = 0;
+        ImportReport report;
+        QVERIFY2(!ImportQuestions(dm, read.Questions, ImportOptions{101, files.path(), false}, &report), qPrintable(QString::number(dropAt)));
+        // It failed at the broken link (the driver's error, or a write that
+        // found no transaction), not before.
+        const QString why = messages(report.Problems).join(QLatin1Char('\n'));
+        QVERIFY2(sent > dropAt && (why.contains(QStringLiteral("连接可能已断开")) || why.contains(QStringLiteral("[FreeTDS]"))), qPrintable(why));
+        QCOMPARE(count("T_QUESTION"), 0);
+        QCOMPARE(count("T_PAPER"), 0);
+        QCOMPARE(count("T_PAPER_QUESTION"), 0);
+    }
+    // A draw of a mock paper broken the same way adds no paper.
+    dropAt = 0;
+    ImportReport report;
+    QVERIFY2(ImportQuestions(dm, read.Questions, ImportOptions{101, files.path(), false}, &report),
+             qPrintable(messages(report.Problems).join(QLatin1Char('\n'))));
+    const int papers = count("T_PAPER");
+    PaperRequest r;
+    r.SubjectId = 101;
+    r.Name = QStringLiteral("断线模拟卷");
+    r.Minutes = 30;
+    r.PassScore = 1;
+    r.Take = {{1, 2}, {3, 2}};
+    for (dropAt = 4; dropAt <= 8; ++dropAt) {
+        sent = 0;
+        PaperResult result;
+        QVERIFY(!AssemblePaper(dm, r, &result));
+        QVERIFY(sent > dropAt);
+        QCOMPARE(count("T_PAPER"), papers);
+        QCOMPARE(count("T_PAPER_QUESTION"), report.Added);
+    }
 }
 
 QTEST_MAIN(TestBankImport)

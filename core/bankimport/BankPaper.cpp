@@ -1,5 +1,6 @@
 #include "BankPaper.h"
 
+#include "BankStore.h"
 #include "DbQuery.h"
 #include "SafeText.h"
 #include "SqlText.h"
@@ -183,14 +184,14 @@ bool AssemblePaper(TDm& dm, const PaperRequest& request, PaperResult* result)
                                       {u"Score", result->Score}, {u"Pass", request.PassScore}, {u"Minutes", request.Minutes}}),
                       &error)
         || q.RecordCount() != 1)
-        return fail(error.isEmpty() ? QStringLiteral("新建试卷失败") : error);
+        return fail(error.isEmpty() ? QStringLiteral("新建试卷失败（连接可能已断开）") : error);
     q.First();
     result->PaperId = q.AsInteger(QStringLiteral("F_PAPER_ID"));
     for (int i = 0; i < result->QuestionIds.size(); ++i) {
-        if (!dm.ExecQuery(q,
-                          SqlText::Build(engine, SqlText::BankInsertPaperQuestion,
-                                         {{u"PaperID", result->PaperId}, {u"QuestionID", result->QuestionIds.at(i)}, {u"Index", i + 1}}),
-                          &error))
+        if (!WriteOneRow(dm,
+                         SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertPaperQuestionEmbedded : SqlText::BankInsertPaperQuestionServer,
+                                        {{u"PaperID", result->PaperId}, {u"QuestionID", result->QuestionIds.at(i)}, {u"Index", i + 1}}),
+                         &error))
             return fail(error);
     }
     if (!dm.ExecQuery(q, SqlText::Build(engine, SqlText::BankCommit, {}), &error))

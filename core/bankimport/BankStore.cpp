@@ -157,6 +157,18 @@ QString ImportReport::Summary() const
         .arg(Skipped);
 }
 
+bool WriteOneRow(TDm& dm, const QString& sql, QString* error)
+{
+    TQuery q;
+    if (!dm.OpenQuery(q, sql, error))
+        return false;
+    if (q.RecordCount() != 1) {
+        *error = QStringLiteral("写入未在事务中完成（连接可能已断开）");
+        return false;
+    }
+    return true;
+}
+
 QString LocalFilesFolder(const QString& fileBaseUrl)
 {
     const QUrl url(fileBaseUrl.trimmed());
@@ -262,7 +274,7 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
                                          {u"Name", topic}, {u"Score", score}, {u"Pass", pass}, {u"Minutes", 30}}),
                          &error)
                 || q.RecordCount() != 1) {
-                problem(QString(), error.isEmpty() ? QStringLiteral("新建专题“%1”失败").arg(topic) : error);
+                problem(QString(), error.isEmpty() ? QStringLiteral("新建专题“%1”失败（连接可能已断开）").arg(topic) : error);
                 return false;
             }
             q.First();
@@ -321,23 +333,24 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
                                      {u"Answer", AnswerText(question->Answer)}, {u"Explanation", question->Explanation}}),
                      &error)
             || q.RecordCount() != 1) {
-            problem(question->Place, error.isEmpty() ? QStringLiteral("写入题目失败") : error);
+            problem(question->Place, error.isEmpty() ? QStringLiteral("写入题目失败（连接可能已断开）") : error);
             return false;
         }
         q.First();
         const int questionId = q.AsInteger(QStringLiteral("F_QUESTION_ID"));
         const int index = ++nextIndex[paperId];
-        if (!dm.ExecQuery(q,
-                          SqlText::Build(engine, SqlText::BankInsertPaperQuestion,
-                                         {{u"PaperID", paperId}, {u"QuestionID", questionId}, {u"Index", index}}),
-                          &error)) {
+        if (!WriteOneRow(dm,
+                         SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertPaperQuestionEmbedded : SqlText::BankInsertPaperQuestionServer,
+                                        {{u"PaperID", paperId}, {u"QuestionID", questionId}, {u"Index", index}}),
+                         &error)) {
             problem(question->Place, error);
             return false;
         }
         report->Ids << questionId;
     }
     for (const int paperId : std::as_const(extended)) {
-        if (!dm.ExecQuery(q, SqlText::Build(engine, SqlText::BankPaperScore, {{u"PaperID", paperId}}), &error)) {
+        if (!WriteOneRow(dm, SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankPaperScoreEmbedded : SqlText::BankPaperScoreServer, {{u"PaperID", paperId}}),
+                         &error)) {
             problem(QString(), error);
             return false;
         }

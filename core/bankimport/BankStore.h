@@ -43,6 +43,10 @@ struct ImportReport
 // same and writes nothing.
 bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOptions& options, ImportReport* report);
 
+// Runs a write that returns the row it wrote: false unless exactly one came
+// back (on SQL Server none does outside the import's transaction).
+bool WriteOneRow(TDm& dm, const QString& sql, QString* error);
+
 // The folder of a file:// base URL ("" for any other kind).
 QString LocalFilesFolder(const QString& fileBaseUrl);
 
