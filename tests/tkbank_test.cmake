@@ -37,8 +37,14 @@ run(1 "错误：quiz.gift 第30行：不支持的题型 shortanswer\n.*未导入
 file(WRITE ${WORK}/tkbank-broken.gift "第一题{=对 ~错}\n\n第二题\n{=对\n~错\n")
 run(1 "错误：tkbank-broken.gift 第4行：缺少“}”\n未导入任何题目" import ${SRC}/bank/aiken.txt ${WORK}/tkbank-broken.gift --subject 102)
 run(1 "科目 999 不存在" import ${SRC}/bank/aiken.txt --subject 999)
+# Without categories the questions go into the paper --paper names.
+run(0 "^导入 3 题" import ${SRC}/bank/aiken.txt --subject 301 --paper 专题九：存储)
+execute_process(COMMAND ${TKSQL} --bank ${copy} "SELECT F_PAPER_NAME,F_PAPER_TYPE_ID,(SELECT COUNT(*) FROM T_PAPER_QUESTION pq WHERE pq.F_PAPER_ID=p.F_PAPER_ID) AS N FROM T_PAPER p WHERE F_SUBJECT_ID=301" OUTPUT_VARIABLE papers)
+if(NOT papers MATCHES "\n专题九：存储\t1\t3\n")
+  message(FATAL_ERROR "papers of subject 301: ${papers}")
+endif()
 run(0 "^检查通过（未写入）：导入 3 题：单选 2，多选 1，判断 0；图片 0；跳过 0\n$" import ${SRC}/bank/aiken.txt --subject 102 --dry-run)
-count_is(53)
+count_is(56)
 run(2 "usage" import ${SRC}/bank/aiken.txt)
 # The spreadsheet template: written whole, its example row imports nothing; the
 # workbook saved by LibreOffice imports with its picture beside it.
@@ -47,9 +53,9 @@ run(0 "^已写出模板 " template ${WORK}/tkbank-模板.xlsx)
 run(0 "^导入 0 题" import ${WORK}/tkbank-模板.xlsx --subject 102)
 run(0 "与题库中的第 1003 题重复（已跳过）\n导入 5 题：单选 1，多选 2，判断 2；图片 1；跳过 1\n"
     import ${SRC}/bank/题库.xlsx --subject 102 --files ${files})
-count_is(58)
+count_is(61)
 run(1 "第3行：答案“E”不在选项中\n.*第9行：题干为空\n未导入任何题目" import ${SRC}/bank/题库-错误.xlsx --subject 102)
-count_is(58)
+count_is(61)
 # Export of the demo subject (its pictures from the demo file server) and the
 # export imported into another subject: the same questions.
 file(REMOVE_RECURSE ${WORK}/tkbank-导出.xml ${WORK}/tkbank-导出.xlsx ${WORK}/tkbank-导出_图片)
