@@ -1,5 +1,6 @@
 #include "BankQuestion.h"
 
+#include "RemoteFiles.h"
 #include "SafeText.h"
 
 #include <QBuffer>
@@ -243,7 +244,9 @@ QString SafePictureName(const QString& name)
     safeStem = safeStem.left(60);
     if (safeStem.isEmpty() || safeStem.count(QLatin1Char('_')) == safeStem.size())
         safeStem = QStringLiteral("picture");
-    return suffix.isEmpty() ? safeStem : safeStem + QLatin1Char('.') + suffix;
+    const QString safe = suffix.isEmpty() ? safeStem : safeStem + QLatin1Char('.') + suffix;
+    // The rule local copies of downloads follow holds as well.
+    return IsSafeLocalName(safe) ? safe : QStringLiteral("picture");
 }
 
 } // namespace BankImport
