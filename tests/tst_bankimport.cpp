@@ -822,14 +822,17 @@ void TestBankImport::exportNeedsPictures()
                                       "VALUES(901,1,'选项有图',2,'a|b','img/x.png|','A')"),
                        QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) "
                                       "VALUES(902,1,'答案坏了',2,'a|b','C')"),
-                       QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(7,900,1),(7,901,2),(7,902,3)"),
+                       QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) "
+                                      "VALUES(903,1,'控'||char(1)||'制',2,'a|b','A')"),
+                       QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(7,900,1),(7,901,2),(7,902,3),(7,903,4)"),
                    });
     QTemporaryDir files;
     ExportReport report;
     QVERIFY(!LoadSubjectQuestions(*f.Module, 101, files.path(), &report));
     QCOMPARE(messages(report.Problems),
              (QStringList{"题库中的第 900 题：选项的图片未导出", "题库中的第 900 题：图片“img/none.png”不存在",
-                          "题库中的第 901 题：选项的图片未导出", "题库中的第 902 题：答案“C”不在选项中"}));
+                          "题库中的第 901 题：选项的图片未导出", "题库中的第 902 题：答案“C”不在选项中",
+                          "题库中的第 903 题：题干含有控制字符"}));
 }
 
 void TestBankImport::parseTake_data()

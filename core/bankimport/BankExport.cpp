@@ -82,6 +82,14 @@ bool LoadSubjectQuestions(TDm& dm, int subjectId, const QString& filesDir, Expor
             }
             ++report->Pictures;
         }
+        // What would not import again is not exported either.
+        const QStringList faults = Validate(question);
+        for (const QString& fault : faults)
+            report->Problems.append(Problem{where, fault});
+        if (!faults.isEmpty()) {
+            ok = false;
+            continue;
+        }
         report->Questions << question;
     }
     return ok;

@@ -21,7 +21,8 @@ struct ExportReport
 
 // Reads the questions of the subject's papers, each once, its topic the first
 // topic paper that holds it (else the first paper). Pictures are read from
-// filesDir. False with the reasons when a row or a picture cannot be read.
+// filesDir. False with the reasons when a row or a picture cannot be read or a
+// question would not pass the import's checks.
 bool LoadSubjectQuestions(TDm& dm, int subjectId, const QString& filesDir, ExportReport* report);
 
 // The questions as a Moodle XML quiz: a category before each run of one topic.
