@@ -63,7 +63,10 @@ inline constexpr char16_t QuestionChecks[] = u"SELECT * FROM T_QUESTION_CHECK WH
 // was opened again (its transaction rolled back by the server) writes nothing.
 inline constexpr char16_t BankSubject[] = u"SELECT F_SUBJECT_ID,F_SUBJECT_NAME FROM T_DICT_SUBJECT WHERE F_SUBJECT_ID={SubjectID}";
 inline constexpr char16_t BankBeginEmbedded[] = u"BEGIN IMMEDIATE";
-inline constexpr char16_t BankBeginServer[] = u"BEGIN TRANSACTION";
+// Serializable on SQL Server: a second import at the same time cannot slip a
+// duplicate or a paper of the same name past the checks (one of two that
+// collide is rolled back whole). The embedded bank takes its write lock at BEGIN.
+inline constexpr char16_t BankBeginServer[] = u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE; BEGIN TRANSACTION";
 inline constexpr char16_t BankCommit[] = u"COMMIT TRANSACTION";
 inline constexpr char16_t BankRollback[] = u"ROLLBACK TRANSACTION";
 inline constexpr char16_t BankSubjectQuestions[] = u"SELECT q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_OPTION FROM T_QUESTION q WHERE q.F_QUESTION_ID IN (SELECT pq.F_QUESTION_ID FROM T_PAPER_QUESTION pq JOIN T_PAPER p ON p.F_PAPER_ID=pq.F_PAPER_ID WHERE p.F_SUBJECT_ID={SubjectID}) ORDER BY q.F_QUESTION_ID";
