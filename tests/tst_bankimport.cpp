@@ -159,6 +159,7 @@ private slots:
     void paperFailureAddsNothing();
     void serverAllOrNothing();
     void serverConnectionLost();
+    void toolOnServer();
 };
 
 void TestBankImport::validation_data()
@@ -1166,6 +1167,53 @@ void TestBankImport::serverConnectionLost()
         QCOMPARE(count("T_PAPER"), papers);
         QCOMPARE(count("T_PAPER_QUESTION"), report.Added);
     }
+}
+
+// The command-line tool against SQL Server (--server HOST,PORT): an import,
+// a broken file adding nothing, an export and a paper.
+void TestBankImport::toolOnServer()
+{
+    TTdsServer tds;
+    QVERIFY2(tds.Ready(), qPrintable(tds.Failure()));
+    if (tds.External())
+        QSKIP("writes a subject of its own into the stand-in only");
+    tds.Sql(QStringLiteral("INSERT INTO T_DICT_LEVEL(F_LEVEL_ID,F_LEVEL_NAME,F_OPEN_FLAG) VALUES(1,'一级',1)"));
+    tds.Sql(QStringLiteral("INSERT INTO T_DICT_SUBJECT(F_SUBJECT_ID,F_SUBJECT_NAME,F_LEVEL_ID,F_OPEN_FLAG) VALUES(101,'计算机基础',1,1)"));
+    const QString server = QStringLiteral("%1,%2").arg(tds.Host()).arg(tds.Port());
+    QTemporaryDir dir;
+    const auto run = [&](QStringList args, QString* out) {
+        QProcess p;
+        p.start(QStringLiteral(TKBANK_PATH), QStringList{QStringLiteral("--server"), server} + args);
+        if (!p.waitForFinished(60000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out;
+    QCOMPARE(run({QStringLiteral("import"), bankFile("题库.xlsx"), bankFile("aiken.txt"), QStringLiteral("--subject"), QStringLiteral("101"),
+                  QStringLiteral("--files"), dir.path()},
+                 &out),
+             0);
+    QVERIFY2(out.startsWith(QStringLiteral("导入 9 题：单选 4，多选 3，判断 2；图片 1；跳过 0\n题目编号：")), qPrintable(out));
+    const int questions = tds.Sql(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")).value(0).value(0).toInt();
+    QCOMPARE(questions, 9);
+    WriteBytes(QDir(dir.path()).filePath(QStringLiteral("坏.gift")), "题{=a ~b}\n\n题二{=a\n");
+    QCOMPARE(run({QStringLiteral("import"), bankFile("aiken.txt"), QDir(dir.path()).filePath(QStringLiteral("坏.gift")),
+                  QStringLiteral("--subject"), QStringLiteral("101")},
+                 &out),
+             1);
+    QVERIFY2(out.contains(QStringLiteral("坏.gift 第3行：缺少“}”")), qPrintable(out));
+    QCOMPARE(tds.Sql(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")).value(0).value(0).toInt(), questions);
+    const QString exported = QDir(dir.path()).filePath(QStringLiteral("导出.xml"));
+    QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--subject"), QStringLiteral("101"), exported, QStringLiteral("--files"), dir.path()}, &out), 0);
+    QCOMPARE(out, QStringLiteral("导出 9 题：单选 4，多选 3，判断 2；图片 1\n"));
+    QCOMPARE(ReadQuestionFile(exported, false).Questions.size(), 9);
+    QCOMPARE(run({QStringLiteral("paper"), QStringLiteral("--subject"), QStringLiteral("101"), QStringLiteral("--name"), QStringLiteral("服务器卷"),
+                  QStringLiteral("--time"), QStringLiteral("30"), QStringLiteral("--pass"), QStringLiteral("3"), QStringLiteral("--take"),
+                  QStringLiteral("单选:2,判断:2"), QStringLiteral("--seed"), QStringLiteral("3")},
+                 &out),
+             0);
+    QVERIFY2(out.contains(QStringLiteral("4 题（单选 2，判断 2）")), qPrintable(out));
 }
 
 QTEST_MAIN(TestBankImport)

@@ -116,6 +116,7 @@ bool writePicture(const QString& folder, const Picture& picture, QString* relati
     for (int n = 1; n < 1000; ++n) {
         const QString name = stem + QLatin1Char('-') + hash + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + suffix;
         const QString path = dir.filePath(QStringLiteral("img/") + name);
+        static_assert(MaxPictureName > 80, "img/, 60 characters of name, a hash, a counter and an extension fit the column");
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.write(bytes) != bytes.size() || !file.flush()) {
