@@ -140,11 +140,6 @@ bool writePicture(const QString& folder, const Picture& picture, QString* relati
     return false;
 }
 
-bool runRows(TDm& dm, TQuery& q, const QString& sql, QString* error)
-{
-    return dm.OpenQuery(q, sql, error);
-}
-
 } // namespace
 
 QString ImportReport::Summary() const
@@ -201,7 +196,7 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
     const Engine engine = engineOf(dm);
     QString error;
     TQuery q;
-    if (!runRows(dm, q, SqlText::Build(engine, SqlText::BankSubject, {{u"SubjectID", options.SubjectId}}), &error)) {
+    if (!dm.OpenQuery(q, SqlText::Build(engine, SqlText::BankSubject, {{u"SubjectID", options.SubjectId}}), &error)) {
         problem(QString(), error);
         return false;
     }
@@ -218,7 +213,7 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
     // Read inside the transaction: a second import at the same time waits and
     // then sees these rows.
     QHash<QString, QString> known; // duplicate key -> where it is
-    if (!runRows(dm, q, SqlText::Build(engine, SqlText::BankSubjectQuestions, {{u"SubjectID", options.SubjectId}}), &error)) {
+    if (!dm.OpenQuery(q, SqlText::Build(engine, SqlText::BankSubjectQuestions, {{u"SubjectID", options.SubjectId}}), &error)) {
         problem(QString(), error);
         return false;
     }
@@ -228,7 +223,7 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
     }
     QHash<QString, int> topicPapers;
     int lastTopicIndex = 0;
-    if (!runRows(dm, q, SqlText::Build(engine, SqlText::BankSubjectPapers, {{u"SubjectID", options.SubjectId}}), &error)) {
+    if (!dm.OpenQuery(q, SqlText::Build(engine, SqlText::BankSubjectPapers, {{u"SubjectID", options.SubjectId}}), &error)) {
         problem(QString(), error);
         return false;
     }
@@ -269,11 +264,11 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
         const double pass = std::round(score * 0.6);
         int paperId = 0;
         if (!options.DryRun) {
-            if (!runRows(dm, q,
-                         SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertPaperEmbedded : SqlText::BankInsertPaperServer,
-                                        {{u"SubjectID", options.SubjectId}, {u"TypeID", 1}, {u"Index", ++lastTopicIndex},
-                                         {u"Name", topic}, {u"Score", score}, {u"Pass", pass}, {u"Minutes", 30}}),
-                         &error)
+            if (!dm.OpenQuery(q,
+                              SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertPaperEmbedded : SqlText::BankInsertPaperServer,
+                                             {{u"SubjectID", options.SubjectId}, {u"TypeID", 1}, {u"Index", ++lastTopicIndex},
+                                             {u"Name", topic}, {u"Score", score}, {u"Pass", pass}, {u"Minutes", 30}}),
+                              &error)
                 || q.RecordCount() != 1) {
                 problem(QString(), error.isEmpty() ? QStringLiteral("新建专题“%1”失败（连接可能已断开）").arg(topic) : error);
                 return false;
@@ -317,7 +312,7 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
         if (options.DryRun)
             continue;
         if (!nextIndex.contains(paperId)) {
-            if (!runRows(dm, q, SqlText::Build(engine, SqlText::BankLastQuestionIndex, {{u"PaperID", paperId}}), &error) || q.RecordCount() != 1) {
+            if (!dm.OpenQuery(q, SqlText::Build(engine, SqlText::BankLastQuestionIndex, {{u"PaperID", paperId}}), &error) || q.RecordCount() != 1) {
                 problem(question->Place, error);
                 return false;
             }
@@ -327,12 +322,12 @@ bool ImportQuestions(TDm& dm, const QList<Question>& questions, const ImportOpti
                 extended.insert(paperId);
         }
         const double score = question->Score > 0 ? question->Score : DefaultScore(question->Type);
-        if (!runRows(dm, q,
-                     SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertQuestionEmbedded : SqlText::BankInsertQuestionServer,
-                                    {{u"TypeID", int(question->Type)}, {u"Title", question->Stem}, {u"Score", score},
-                                     {u"Picture", picture}, {u"Options", OptionsText(question->Options)},
-                                     {u"Answer", AnswerText(question->Answer)}, {u"Explanation", question->Explanation}}),
-                     &error)
+        if (!dm.OpenQuery(q,
+                          SqlText::Build(engine, engine == Engine::Embedded ? SqlText::BankInsertQuestionEmbedded : SqlText::BankInsertQuestionServer,
+                                         {{u"TypeID", int(question->Type)}, {u"Title", question->Stem}, {u"Score", score},
+                                         {u"Picture", picture}, {u"Options", OptionsText(question->Options)},
+                                         {u"Answer", AnswerText(question->Answer)}, {u"Explanation", question->Explanation}}),
+                          &error)
             || q.RecordCount() != 1) {
             problem(question->Place, error.isEmpty() ? QStringLiteral("写入题目失败（连接可能已断开）") : error);
             return false;
