@@ -393,8 +393,9 @@ void TestBankImport::failureMidwayAddsNothing_data()
 {
     QTest::addColumn<int>("failing");
     // 1 subject, 2 BEGIN, 3 questions, 4 papers, 5-6 two new papers, then per
-    // question: last index (first of a paper), insert, link; score; commit.
-    for (int n = 2; n <= 16; ++n)
+    // question: last index (first of a paper), insert, link; 18 the extended
+    // paper's full marks; 19 COMMIT. Every one of them after BEGIN fails once.
+    for (int n = 2; n <= 19; ++n)
         QTest::addRow("statement %d", n) << n;
 }
 
@@ -408,20 +409,16 @@ void TestBankImport::failureMidwayAddsNothing()
     const QString before = bankState(f);
     f.FailStatementNumber = failing;
     ImportReport report;
-    const bool ok = ImportQuestions(*f.Module, {withPicture, multiple(), judge(), single(QStringLiteral("其他"), QStringLiteral("专题三"))},
-                                    ImportOptions{101, files.path(), false}, &report);
-    if (failing > f.Sent) {
-        // The whole import took fewer statements: it went through.
-        QVERIFY(ok);
-        return;
-    }
-    QVERIFY(!ok);
+    const QList<Question> questions{withPicture, multiple(), judge(), single(QStringLiteral("其他"), QStringLiteral("专题三"))};
+    QVERIFY(!ImportQuestions(*f.Module, questions, ImportOptions{101, files.path(), false}, &report));
     QVERIFY(messages(report.Problems).join(QLatin1Char('\n')).contains(QStringLiteral("simulated failure")));
     f.FailStatementNumber = 0;
     QCOMPARE(bankState(f), before);
     QCOMPARE(FilesIn(QDir(files.path()).filePath(QStringLiteral("img"))), QStringList());
-    // The bank takes the next import whole.
-    QVERIFY(ImportQuestions(*f.Module, {multiple()}, ImportOptions{101, files.path(), false}, &report));
+    // The bank takes the same import whole, in the statements the table names.
+    f.Sent = 0;
+    QVERIFY(ImportQuestions(*f.Module, questions, ImportOptions{101, files.path(), false}, &report));
+    QCOMPARE(f.Sent, 19);
 }
 
 void TestBankImport::picturesNeverCollide()
@@ -1010,8 +1007,12 @@ void TestBankImport::paperRefused()
 void TestBankImport::paperFailureAddsNothing()
 {
     TBankFixture f(poolBank());
-    const QString before = bankState(f);
     // subject, BEGIN, pool, paper, 12 links, COMMIT: each failing in turn.
+    PaperResult whole;
+    f.Sent = 0;
+    QVERIFY(AssemblePaper(*f.Module, request(QStringLiteral("整卷"), 9), &whole));
+    QCOMPARE(f.Sent, 17);
+    const QString before = bankState(f);
     for (int n = 2; n <= 17; ++n) {
         f.Sent = 0;
         f.FailStatementNumber = n;
