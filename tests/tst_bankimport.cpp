@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +138,7 @@ private slots:
     void moodlePicturesDecode();
     void brokenFiles_data();
     void brokenFiles();
+    void readsGbkText();
     void detectsFormat_data();
     void detectsFormat();
     void plainFromHtml_data();
@@ -544,7 +546,9 @@ void TestBankImport::brokenFiles_data()
                                            << QStringList{"quiz.gift 第1行：图片“../cpu.png”不在文件所在的文件夹内"};
     QTest::newRow("gift: picture missing") << "quiz.gift" << QByteArray("[html]<img src=\"无.png\">题{=a ~b}")
                                            << QStringList{"quiz.gift 第1行：图片“无.png”不存在"};
-    QTest::newRow("gift: not UTF-8") << "quiz.gift" << QByteArray("\xCC\xE2{=a ~b}") << QStringList{"quiz.gift：不是 UTF-8 文本"};
+    QTest::newRow("gift: neither UTF-8 nor GBK") << "quiz.gift" << QByteArray("\xFF\xFE\x80{=a ~b}") << QStringList{"quiz.gift：不是 UTF-8 或 GBK 文本"};
+    QTest::newRow("aiken: GBK read, answer wrong") << "a.txt" << QByteArray("\xCC\xE2\nA. \xBC\xD7\nB. \xD2\xD2\nANSWER: C\n")
+                                                   << QStringList{"a.txt：不是 UTF-8 文本，已按 GBK 编码读取", "a.txt 第4行：答案“C”不在选项中"};
     QTest::newRow("gift: NUL in stem") << "quiz.gift" << QByteArray("题\0干{=a ~b}", 14)
                                        << QStringList{"quiz.gift 第1行：题干含有数据库无法保存的字符"};
     QTest::newRow("aiken: answer beyond options") << "a.txt" << QByteArray("题\nA. 一\nB. 二\nANSWER: E\n")
@@ -610,6 +614,21 @@ void TestBankImport::brokenFiles()
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringLiteral("0"));
     }
     QCOMPARE(found, expected);
+}
+
+// A file a Chinese Windows editor saved in GBK reads as its UTF-8 form does.
+void TestBankImport::readsGbkText()
+{
+    const QByteArray utf8 = ReadBytes(bankFile("aiken.txt"));
+    QStringEncoder gbk("GB18030");
+    QVERIFY(gbk.isValid());
+    const QByteArray bytes = gbk.encode(QString::fromUtf8(utf8));
+    QVERIFY(bytes != utf8);
+    const ReadOptions options{QStringLiteral("aiken.txt"), QString(), false};
+    const ReadResult fromGbk = ReadAiken(bytes, options);
+    QCOMPARE(messages(fromGbk.Problems), QStringList{QStringLiteral("aiken.txt：不是 UTF-8 文本，已按 GBK 编码读取")});
+    QVERIFY(!fromGbk.HasErrors());
+    QCOMPARE(describeAll(fromGbk.Questions), describeAll(ReadAiken(utf8, options).Questions));
 }
 
 void TestBankImport::detectsFormat_data()

@@ -17,15 +17,28 @@ QString place(const ReadOptions& options, int line)
     return QStringLiteral("%1 第%2行").arg(options.FileName).arg(line);
 }
 
-// UTF-8 text with an optional byte order mark; false for anything else.
-bool decodeText(const QByteArray& bytes, QString* text)
+// UTF-8 text with an optional byte order mark, or else text a Chinese
+// Windows editor saved in its own code page (GBK, read as its superset
+// GB18030), which gets a warning. False with the problem when it is neither.
+bool decodeText(const QByteArray& bytes, const ReadOptions& options, QString* text, ReadResult* result)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
-    *text = decoder.decode(body);
-    return !decoder.hasError();
+    *text = utf8.decode(body);
+    if (!utf8.hasError())
+        return true;
+    QStringDecoder gbk("GB18030", QStringDecoder::Flag::Stateless);
+    if (gbk.isValid()) {
+        *text = gbk.decode(body);
+        if (!gbk.hasError()) {
+            result->Problems.append(Problem{options.FileName, QStringLiteral("不是 UTF-8 文本，已按 GBK 编码读取"), true});
+            return true;
+        }
+    }
+    result->Problems.append(Problem{options.FileName, QStringLiteral("不是 UTF-8 或 GBK 文本")});
+    return false;
 }
 
 QStringList splitLines(const QString& text)
@@ -279,10 +292,8 @@ ReadResult ReadGift(const QByteArray& bytes, const ReadOptions& options)
 {
     ReadResult result;
     QString text;
-    if (!decodeText(bytes, &text)) {
-        result.Problems.append(Problem{options.FileName, QStringLiteral("不是 UTF-8 文本")});
+    if (!decodeText(bytes, options, &text, &result))
         return result;
-    }
     const QStringList lines = splitLines(text);
     QString topic;
     QStringList block;
@@ -327,10 +338,8 @@ ReadResult ReadAiken(const QByteArray& bytes, const ReadOptions& options)
 {
     ReadResult result;
     QString text;
-    if (!decodeText(bytes, &text)) {
-        result.Problems.append(Problem{options.FileName, QStringLiteral("不是 UTF-8 文本")});
+    if (!decodeText(bytes, options, &text, &result))
         return result;
-    }
     static const QRegularExpression option(QStringLiteral(R"(^([A-Z])[.)]\s+(.*)$)"));
     static const QRegularExpression answerLine(QStringLiteral(R"(^ANSWER:\s*(.*)$)"));
     const QStringList lines = splitLines(text);
