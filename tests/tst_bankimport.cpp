@@ -162,6 +162,7 @@ private slots:
     void serverAllOrNothing();
     void serverConnectionLost();
     void toolOnServer();
+    void concurrentImports();
 };
 
 void TestBankImport::validation_data()
@@ -1234,6 +1235,40 @@ void TestBankImport::toolOnServer()
                  &out),
              0);
     QVERIFY2(out.contains(QStringLiteral("4 题（单选 2，判断 2）")), qPrintable(out));
+}
+
+// Three imports of the same files at once into one embedded bank: one adds
+// them, the others wait for it and then find every question there already.
+void TestBankImport::concurrentImports()
+{
+    TBankFixture f(kSubject);
+    QTemporaryDir files;
+    const QString bank = f.Folder() + QStringLiteral("TKDB.db");
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral(TKBANK_PATH),
+                           {QStringLiteral("--bank"), bank, QStringLiteral("import"), bankFile("aiken.txt"), bankFile("quiz.gift"),
+                            QStringLiteral("--subject"), QStringLiteral("101"), QStringLiteral("--files"), files.path(),
+                            QStringLiteral("--skip-unsupported")});
+    }
+    int added = 0, skipped = 0;
+    for (auto& p : runs) {
+        QVERIFY(p->waitForFinished(60000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        QVERIFY2(p->exitCode() == 0, qPrintable(out));
+        if (out.contains(QStringLiteral("导入 9 题：单选 5，多选 2，判断 2；图片 1；跳过 0")))
+            ++added;
+        else if (out.contains(QStringLiteral("导入 0 题：单选 0，多选 0，判断 0；图片 0；跳过 9")))
+            ++skipped;
+        else
+            QFAIL(qPrintable(out));
+    }
+    QCOMPARE(added, 1);
+    QCOMPARE(skipped, 2);
+    QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringLiteral("9"));
+    QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM T_PAPER")), QStringLiteral("3"));
+    QCOMPARE(FilesIn(QDir(files.path()).filePath(QStringLiteral("img"))).size(), 1);
 }
 
 QTEST_MAIN(TestBankImport)
