@@ -119,6 +119,8 @@ class TestBankImport : public QObject
 private slots:
     void validation_data();
     void validation();
+    void topicChecks_data();
+    void topicChecks();
     void answerLetters_data();
     void answerLetters();
     void optionsKeepPipes();
@@ -228,6 +230,26 @@ void TestBankImport::validation()
     QFETCH(Question, question);
     QFETCH(QString, expected);
     QCOMPARE(Validate(question), QStringList{expected});
+}
+
+void TestBankImport::topicChecks_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("fine") << "专题一：数制" << QStringList{};
+    QTest::newRow("none") << " " << QStringList{"题库.xlsx 第2行：没有专题"};
+    QTest::newRow("too long") << QString(201, QChar(0x9898)) << QStringList{"题库.xlsx 第2行：专题名称超过 200 字"};
+    QTest::newRow("control character") << "专题\x01" << QStringList{"题库.xlsx 第2行：专题名称含有数据库无法保存的字符"};
+    QTest::newRow("lone surrogate") << QStringLiteral("专题") + QChar(0xDC00) << QStringList{"题库.xlsx 第2行：专题名称含有数据库无法保存的字符"};
+}
+
+void TestBankImport::topicChecks()
+{
+    QFETCH(QString, topic);
+    QFETCH(QStringList, expected);
+    Question q = single(QStringLiteral("题"));
+    q.Topic = topic;
+    QCOMPARE(messages(CheckQuestions({q})), expected);
 }
 
 void TestBankImport::answerLetters_data()
@@ -903,11 +925,12 @@ QStringList poolBank()
     QStringList s = kSubject;
     s << QStringLiteral("INSERT INTO T_PAPER VALUES(1,101,1,1,'专题一',0,0,30),(2,101,1,2,'专题二',0,0,30),(3,101,2,1,'模拟卷（一）',0,0,90),(4,102,1,1,'别科',0,0,30)");
     int id = 100;
+    // Two statements in all: every write of the fixture costs a sync.
+    QStringList questions, links;
     const auto add = [&](int type, int paper, double score) {
         ++id;
-        s << QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) VALUES(%1,%2,'题%1',%3,'a|b','A')")
-                 .arg(id).arg(type).arg(score);
-        s << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(%1,%2,%3)").arg(paper).arg(id).arg(id);
+        questions << QStringLiteral("(%1,%2,'题%1',%3,'a|b','A')").arg(id).arg(type).arg(score);
+        links << QStringLiteral("(%1,%2,%3)").arg(paper).arg(id).arg(id);
     };
     for (int i = 0; i < 12; ++i)
         add(1, i < 8 ? 1 : 2, 2);
@@ -919,7 +942,10 @@ QStringList poolBank()
     add(4, 2, 20);
     add(1, 4, 2); // another subject's question
     // Question 101 also stands in the mock paper: drawn once at most.
-    s << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES(3,101,1)");
+    links << QStringLiteral("(3,101,1)");
+    s << QStringLiteral("INSERT INTO T_QUESTION(F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER) VALUES ")
+             + questions.join(QLatin1Char(','));
+    s << QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES ") + links.join(QLatin1Char(','));
     return s;
 }
 
