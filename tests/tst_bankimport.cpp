@@ -762,8 +762,12 @@ void TestBankImport::templateReadsBack()
     // 题型 takes only its three values: the sheet carries the list validation.
     QByteArray sheet;
     {
+        // Read with another zip reader than the program's own.
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+                     path});
         QVERIFY(unzip.waitForFinished());
         sheet = unzip.readAllStandardOutput();
     }
