@@ -91,6 +91,37 @@ inline constexpr char16_t StatExams[] = u"SELECT * FROM V_STAT_EXAM WHERE F_USER
 inline constexpr char16_t StatTopicDays[] = u"SELECT * FROM V_STAT_TOPIC_DAY WHERE F_USER_ID={UserID} AND F_SUBJECT_ID={SubjectID} ORDER BY F_DAY,F_TOPIC_ID";
 inline constexpr char16_t StatPaperItems[] = u"SELECT * FROM V_STAT_PAPER_ITEM WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_ID,F_QUESTION_INDEX";
 inline constexpr char16_t CreateTopicExam[] = u"EXEC P_CREATE_TOPIC_EXAM {SubjectID},{UserID},{TopicID}";
+// Filling a subject's bank from teachers' files (tkbank). One import is one
+// transaction; new ids come from the engine in the insert's own result (the
+// embedded bank returns the row, SQL Server outputs it), so two imports at once
+// never take the same id. Texts on SQL Server are Unicode literals, and every
+// write there happens only inside a transaction: a connection that broke and
+// was opened again (its transaction rolled back by the server) writes nothing.
+inline constexpr char16_t BankSubject[] = u"SELECT F_SUBJECT_ID,F_SUBJECT_NAME FROM T_DICT_SUBJECT WHERE F_SUBJECT_ID={SubjectID}";
+inline constexpr char16_t BankBeginEmbedded[] = u"BEGIN IMMEDIATE";
+// Serializable on SQL Server: a second import at the same time cannot slip a
+// duplicate or a paper of the same name past the checks (one of two that
+// collide is rolled back whole). The embedded bank takes its write lock at BEGIN.
+inline constexpr char16_t BankBeginServer[] = u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE; BEGIN TRANSACTION";
+inline constexpr char16_t BankCommit[] = u"COMMIT TRANSACTION";
+inline constexpr char16_t BankRollback[] = u"ROLLBACK TRANSACTION";
+inline constexpr char16_t BankSubjectQuestions[] = u"SELECT q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_OPTION FROM T_QUESTION q WHERE q.F_QUESTION_ID IN (SELECT pq.F_QUESTION_ID FROM T_PAPER_QUESTION pq JOIN T_PAPER p ON p.F_PAPER_ID=pq.F_PAPER_ID WHERE p.F_SUBJECT_ID={SubjectID}) ORDER BY q.F_QUESTION_ID";
+inline constexpr char16_t BankSubjectPapers[] = u"SELECT F_PAPER_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME FROM T_PAPER WHERE F_SUBJECT_ID={SubjectID} ORDER BY F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_ID";
+inline constexpr char16_t BankLastQuestionIndex[] = u"SELECT ISNULL(MAX(F_QUESTION_INDEX),0) AS F_LAST FROM T_PAPER_QUESTION WHERE F_PAPER_ID={PaperID}";
+inline constexpr char16_t BankInsertPaperEmbedded[] = u"INSERT INTO T_PAPER(F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME) VALUES({SubjectID},{TypeID},{Index},'{Name}',{Score:number},{Pass:number},{Minutes}) RETURNING F_PAPER_ID";
+inline constexpr char16_t BankInsertPaperServer[] = u"INSERT INTO T_PAPER(F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME) OUTPUT INSERTED.F_PAPER_ID SELECT {SubjectID},{TypeID},{Index},N'{Name}',{Score:number},{Pass:number},{Minutes} WHERE @@TRANCOUNT>0";
+inline constexpr char16_t BankInsertQuestionEmbedded[] = u"INSERT INTO T_QUESTION(F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_ANSWER,F_PARSE_INFO) VALUES({TypeID},'{Title}',{Score:number},'{Picture}','{Options}','{Answer}','{Explanation}') RETURNING F_QUESTION_ID";
+inline constexpr char16_t BankInsertQuestionServer[] = u"INSERT INTO T_QUESTION(F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_QUESTION_TIMG,F_OPTION,F_ANSWER,F_PARSE_INFO) OUTPUT INSERTED.F_QUESTION_ID SELECT {TypeID},N'{Title}',{Score:number},N'{Picture}',N'{Options}',N'{Answer}',N'{Explanation}' WHERE @@TRANCOUNT>0";
+inline constexpr char16_t BankInsertPaperQuestionEmbedded[] = u"INSERT INTO T_PAPER_QUESTION(F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES({PaperID},{QuestionID},{Index}) RETURNING F_QUESTION_ID";
+inline constexpr char16_t BankInsertPaperQuestionServer[] = u"INSERT INTO T_PAPER_QUESTION(F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX) OUTPUT INSERTED.F_QUESTION_ID SELECT {PaperID},{QuestionID},{Index} WHERE @@TRANCOUNT>0";
+inline constexpr char16_t BankPaperScoreEmbedded[] = u"UPDATE T_PAPER SET F_PAPER_SCORE=(SELECT ISNULL(SUM(q.F_SCORE),0) FROM T_PAPER_QUESTION pq JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE pq.F_PAPER_ID={PaperID}) WHERE F_PAPER_ID={PaperID} RETURNING F_PAPER_ID";
+inline constexpr char16_t BankPaperScoreServer[] = u"UPDATE T_PAPER SET F_PAPER_SCORE=(SELECT ISNULL(SUM(q.F_SCORE),0) FROM T_PAPER_QUESTION pq JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE pq.F_PAPER_ID={PaperID}) OUTPUT INSERTED.F_PAPER_ID WHERE F_PAPER_ID={PaperID} AND @@TRANCOUNT>0";
+// The choice and judgement questions of a subject's papers, each with every
+// paper it is in: topic papers first, then in the papers' own order.
+inline constexpr char16_t BankExportQuestions[] = u"SELECT p.F_PAPER_TYPE_ID,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_QUESTION_TITLE,q.F_SCORE,q.F_QUESTION_TIMG,q.F_OPTION,q.F_OPTION_IMG,q.F_ANSWER,q.F_PARSE_INFO FROM T_PAPER p JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} AND q.F_QUESTION_TYPE_ID IN (1,2,3) ORDER BY p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_ID,pq.F_QUESTION_INDEX,q.F_QUESTION_ID";
+// Mock papers drawn from a subject's questions: every question of the subject
+// with each paper it is in.
+inline constexpr char16_t BankPaperPool[] = u"SELECT p.F_PAPER_ID,p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_SCORE FROM T_PAPER p LEFT JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} ORDER BY q.F_QUESTION_ID,p.F_PAPER_ID";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

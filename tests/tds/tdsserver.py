@@ -7,7 +7,8 @@ and sends results the way SQL Server does: some text columns VARCHAR in the
 Chinese_PRC collation (GBK bytes on the wire), the others NVARCHAR or
 NVARCHAR(MAX) (PLP chunks), integers as INTN, numbers as FLTN, pictures as
 VARBINARY(MAX). T-SQL is taken the way the embedded engine takes it: ISNULL
-outside literals, the procedures written here.
+outside literals, the procedures written here; an insert's OUTPUT
+INSERTED.col becomes SQLite's RETURNING col.
 
 A second loopback port takes one JSON object per line and answers one:
   {"cmd": "drop"}                       close every client connection now
@@ -108,9 +109,23 @@ def code_page_936(text):
     return text.encode('gbk', errors='replace').decode('gbk')
 
 
-def translate(sql):
-    """One T-SQL batch as SQLite statements."""
-    statements, current = [], []
+def translate(sql, trancount=0):
+    """One T-SQL batch as SQLite statements; @@TRANCOUNT is the session's."""
+    statements, current, returning = [], [], []
+
+    def output_clause(m):
+        # INSERT ... OUTPUT INSERTED.col VALUES(...): the new row's column, as
+        # SQLite's RETURNING gives it at the end of the statement.
+        returning.append(m.group(1))
+        return ' '
+
+    def end_statement():
+        statement = ''.join(current)
+        if returning:
+            statement = statement.rstrip() + ' RETURNING ' + ','.join(returning)
+            del returning[:]
+        statements.append(statement)
+
     for is_literal, text, unicode_prefix in pieces(sql):
         if is_literal:
             value = text if unicode_prefix else code_page_936(text)
@@ -118,13 +133,15 @@ def translate(sql):
             continue
         text = re.sub(r'(?i)(?<![\w])ISNULL\(', 'IFNULL(', text)
         text = re.sub(r'(?<![\w])0[xX]([0-9A-Fa-f]*)', lambda m: "X'" + m.group(1) + "'", text)
+        text = re.sub(r'(?i)\sOUTPUT\s+INSERTED\.(\w+)\s', output_clause, text)
+        text = re.sub(r'(?i)@@TRANCOUNT\b', str(trancount), text)
         parts = text.split(';')
         for k, part in enumerate(parts):
             current.append(part)
             if k < len(parts) - 1:
-                statements.append(''.join(current))
+                end_statement()
                 current = []
-    statements.append(''.join(current))
+    end_statement()
     return [s.strip() for s in statements if s.strip()]
 
 
@@ -263,6 +280,7 @@ class Bank:
     def __init__(self, schema_file):
         self.lock = threading.Lock()
         self.db = sqlite3.connect(':memory:', check_same_thread=False, isolation_level=None)
+        self.tx_owner = None
         # The embedded bank's first schema and its upgrades, in version order.
         folder = os.path.dirname(os.path.abspath(schema_file))
         upgrades = sorted(glob.glob(os.path.join(folder, 'upgrade-*.sql')),
@@ -279,17 +297,28 @@ class Bank:
             return [list(r) if not any(isinstance(v, bytes) for v in r) else [v.hex() if isinstance(v, bytes) else v for v in r]
                     for r in (cur.fetchall() if cur.description else [])]
 
-    def batch(self, sql):
+    def batch(self, sql, conn=None):
         """The reply tokens for one batch (without the final DONE's status fixed up)."""
         out = []
         with self.lock:
+            mine = self.db.in_transaction and self.tx_owner is conn
             try:
-                statements = translate(sql)
+                statements = translate(sql, 1 if mine else 0)
             except SqlError as e:
                 return [message(e.number, e.text, e.severity) + done(0xFD, DONE_ERROR)]
             for statement in statements:
                 out.append(self.statement(statement))
+            # A transaction belongs to the session that began it.
+            self.tx_owner = (self.tx_owner or conn) if self.db.in_transaction else None
         return out or [done(0xFD, DONE_FINAL)]
+
+    def end_session(self, conn):
+        """As on the server: a session that ends rolls back its open transaction."""
+        with self.lock:
+            if self.tx_owner is conn and self.db.in_transaction:
+                self.db.execute('ROLLBACK')
+            if self.tx_owner is conn:
+                self.tx_owner = None
 
     def statement(self, sql):
         head = sql.split(None, 1)[0].upper() if sql.split() else ''
@@ -519,6 +548,7 @@ class Connection:
         except (Closed, OSError):
             pass
         finally:
+            self.server.bank.end_session(self)
             self.server.forget(self)
             try:
                 self.sock.close()
@@ -571,7 +601,7 @@ class Connection:
         action = self.server.note_batch(sql)
         if action == 'drop':
             return False
-        replies = self.server.bank.batch(sql)
+        replies = self.server.bank.batch(sql, self)
         if action == 'drop after run':
             return False
         if self.server.hanging:
