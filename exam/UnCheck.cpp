@@ -85,7 +85,7 @@ void TFrmCheck::ShowReport(const OfficeCheck::CheckReport& report)
         ui->Grid->setItem(row, 3, textItem(result.verdict == OfficeCheck::Verdict::Cannot
                                                ? OfficeCheck::VerdictText(result.verdict)
                                                : result.found));
-        ui->Grid->setItem(row, 4, textItem(QString::number(result.got, 'g', 6)));
+        ui->Grid->setItem(row, 4, textItem(OfficeCheck::PointsText(result)));
         ++row;
     }
     ui->LBMessages->setText(report.messages.join(u'\n'));

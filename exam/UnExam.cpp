@@ -8,6 +8,7 @@
 #include "FormKeys.h"
 #include "Modal.h"
 #include "OfficeQuestion.h"
+#include "OffThread.h"
 #include "RemoteFiles.h"
 #include "UnCheck.h"
 #include "UnDm.h"
@@ -34,6 +35,7 @@ const QString kInfoTitle = QStringLiteral("提示信息");
 const QString kSubmittedSuffix = QStringLiteral("  [已交卷]");
 const QString kStoreFailed = QStringLiteral("答案保存失败，请检查网络连接！");
 const QString kSubmitFailed = QStringLiteral("交卷失败，请检查网络连接！");
+const QString kChecking = QStringLiteral("正在检查操作题的文件…");
 
 // The state icon of a sheet item, kept beside the picture so it can be read back.
 void setSheetIcon(QListWidgetItem* item, int icon)
@@ -510,7 +512,8 @@ void TFrmExam::BtnCompleteClick()
         // before the exam is completed.
         TExamSession::OfficeTally office;
         QString error;
-        if (!m_session.CheckOfficeQuestions(&office, &error)) {
+        const auto offThread = [this](const std::function<void()>& work) { RunOffThread(this, kChecking, work); };
+        if (!m_session.CheckOfficeQuestions(&office, &error, offThread)) {
             TBsDlg::Warning(this, kInfoTitle, office.StoreFailed ? kStoreFailed : kSubmitFailed, error);
             return;
         }
@@ -590,12 +593,16 @@ void TFrmExam::BtnCheckClick()
     guarded([this] {
         if (!m_session.Question().IsOffice() || Sheet().Current() < 0)
             return;
-        OfficeQuestion::Outcome outcome;
+        QList<OfficeCheck::CheckPoint> points;
         QString error;
-        if (!OfficeQuestion::Check(m_session.Question(), &outcome, &error)) {
+        if (!OfficeQuestion::LoadPoints(CurQuestionID(), &points, &error)) {
             TBsDlg::Warning(this, kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
             return;
         }
+        // The files are read on a worker; the clock goes on meanwhile.
+        OfficeQuestion::Outcome outcome;
+        const TExamQuestion question = m_session.Question();
+        RunOffThread(this, kChecking, [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
         TFrmCheck result(this);
         if (!outcome.HasPoints) {
             result.ShowDifferences(outcome.Differences);

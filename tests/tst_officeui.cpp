@@ -5,6 +5,7 @@
 #include "FileServer.h"
 #include "RemoteFiles.h"
 #include "TestHooks.h"
+#include "OffThread.h"
 #include "TestSupport.h"
 #include "exam/UnCheck.h"
 #include "exam/UnExam.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QThread>
+#include <QProgressDialog>
 
 namespace {
 
@@ -78,6 +82,7 @@ private slots:
     void reviewChecksWithoutStoring();
     void submissionScoresCheckedQuestions();
     void submissionScoresOnlyThisAttempt();
+    void checkRunsOffTheWindowThread();
     void restoreKeepsBackup();
     void restoreNotWanted();
     void restoreWithNothingToKeep();
@@ -180,7 +185,9 @@ void TestOfficeUi::checkScoresAndStores()
     for (const QString& row : std::as_const(m_shown.rows)) {
         const QStringList cells = row.split(u'|');
         QCOMPARE(cells.last(), QStringLiteral("icon"));
-        got += cells.at(4).toDouble();
+        // Each row says what it got of what it is worth: "4/4分".
+        QVERIFY2(cells.at(4).endsWith(QStringLiteral("分")) && cells.at(4).contains(u'/'), qPrintable(cells.at(4)));
+        got += cells.at(4).section(u'/', 0, 0).toDouble();
     }
     if (reference) {
         QCOMPARE(m_shown.score, QStringLiteral("得分：20/20分"));
@@ -207,7 +214,7 @@ void TestOfficeUi::unreadableFile()
     QCOMPARE(m_shown.messages, kWord + QStringLiteral("：文件无法读取，请先保存并关闭文档"));
     QCOMPARE(m_shown.score, QStringLiteral("得分：0/20分"));
     for (const QString& row : std::as_const(m_shown.rows))
-        QVERIFY2(row.endsWith(QStringLiteral("|无法检查|0|no icon")), qPrintable(row));
+        QVERIFY2(row.contains(QStringLiteral("|无法检查|0/")) && row.endsWith(QStringLiteral("分|no icon")), qPrintable(row));
     QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501).toDouble(), 0.0);
     QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), QStringLiteral("1")); // the file differs from the material
 }
@@ -387,6 +394,34 @@ void TestOfficeUi::submissionScoresOnlyThisAttempt()
     again.BtnCompleteClick();
     QCOMPARE(m_boxes->Take().size(), 1);
     QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("F_USER_SCORE")).arg(firstExam)).toDouble(), 20.0);
+}
+
+void TestOfficeUi::checkRunsOffTheWindowThread()
+{
+    // A slow check reads its files on a worker: the window's timers go on
+    // (its clock ticks) and a progress box comes up while it waits.
+    QWidget window;
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &window, [&ticks] { ++ticks; });
+    tick.start(20);
+    bool sawProgress = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, &window, [&] {
+        const auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("OffThreadProgress"));
+        sawProgress = sawProgress || (progress && progress->isVisible());
+    });
+    look.start(50);
+    Qt::HANDLE worker = nullptr;
+    RunOffThread(&window, QStringLiteral("正在检查操作题的文件…"), [&worker] {
+        worker = QThread::currentThreadId();
+        QThread::msleep(1500);
+    });
+    QVERIFY(worker != nullptr);
+    QVERIFY(worker != QThread::currentThreadId());
+    QVERIFY(ticks > 0);
+    QVERIFY(sawProgress);
+    QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("OffThreadProgress")));
 }
 
 void TestOfficeUi::restoreKeepsBackup()

@@ -177,36 +177,52 @@ bool TExamSession::StorePosition(QString* error)
     return ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
 }
 
-bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error)
+bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run)
 {
     QVector<TReviewRow> rows;
     if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
         return false;
+    // The points are read first, the files judged together, the scores stored last.
+    struct Job
+    {
+        int Index = 0;
+        OfficeQuestion::SubmissionCheck Check;
+    };
+    QVector<Job> jobs;
     for (const TReviewRow& row : std::as_const(rows)) {
         if (row.Type != 4)
             continue;
-        const int index = m_sheet.IndexOfAnswer(row.AnswerID);
-        if (index < 0) {
+        Job job;
+        job.Index = m_sheet.IndexOfAnswer(row.AnswerID);
+        if (job.Index < 0) {
             if (error)
                 *error = QStringLiteral("答题卡中没有答案 %1").arg(row.AnswerID);
             return false;
         }
-        bool checked = false, answered = false;
-        OfficeCheck::CheckReport report;
-        if (!OfficeQuestion::CheckForSubmission(m_examId, row.QuestionID, row.Score, &checked, &report, &answered, error))
+        if (!OfficeQuestion::PlanSubmissionCheck(m_examId, row.QuestionID, row.Score, &job.Check, error))
             return false;
-        if (!checked)
-            continue;
-        const int status = answered ? 1 : 0;
-        const TSheetItem& item = m_sheet.Item(index);
-        if (!ExamStore::StoreAnswer(item.AnswerID, report.got, status, item.Mark, item.UserAnswer, error)) {
+        if (!job.Check.Points.isEmpty())
+            jobs << job;
+    }
+    const auto judge = [&jobs] {
+        for (Job& job : jobs)
+            OfficeQuestion::JudgeSubmission(&job.Check);
+    };
+    if (run)
+        run(judge);
+    else
+        judge();
+    for (const Job& job : std::as_const(jobs)) {
+        const int status = job.Check.Answered ? 1 : 0;
+        const TSheetItem& item = m_sheet.Item(job.Index);
+        if (!ExamStore::StoreAnswer(item.AnswerID, job.Check.Report.got, status, item.Mark, item.UserAnswer, error)) {
             tally->StoreFailed = true;
             return false;
         }
-        m_sheet.Item(index).Status = status;
+        m_sheet.Item(job.Index).Status = status;
         ++tally->Checked;
-        tally->Got += report.got;
-        tally->Score += row.Score;
+        tally->Got += job.Check.Report.got;
+        tally->Score += job.Check.Score;
     }
     return true;
 }

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class TExamSession
 {
 public:
@@ -71,7 +73,10 @@ public:
         double Score = 0.0;
         bool StoreFailed = false; // false: what failed was reading the rows or the points
     };
-    bool CheckOfficeQuestions(OfficeTally* tally, QString* error);
+    // run runs the judging of the files (a worker thread in the window;
+    // directly when empty); reading the points and storing stay here.
+    using Runner = std::function<void(const std::function<void()>&)>;
+    bool CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run = {});
     // Stores the time used and completes the exam; the result with the Office
     // tally. The exam is in review afterwards.
     bool Submit(const OfficeTally& office, TExamResult* result, QString* error);

@@ -202,53 +202,71 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
     }
 }
 
+bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
+{
+    return loadPoints(questionId, points, error);
+}
+
+Outcome Judge(const TExamQuestion& question, const QList<OfficeCheck::CheckPoint>& points)
+{
+    Outcome outcome;
+    const QString candidate = UserAnswerFolder(question.QuestionID);
+    if (points.isEmpty()) {
+        outcome.Differences =
+            OfficeCheck::CompareFolders(ReferenceFileNames(question), StandardAnswerFolder(question.QuestionID), candidate);
+        // A question with neither points nor reference files says so instead
+        // of an empty window.
+        if (outcome.Differences.isEmpty())
+            outcome.Differences << QStringLiteral("本题没有检查项和参考答案，无法检查。");
+        return outcome;
+    }
+    outcome.HasPoints = true;
+    outcome.Report = OfficeCheck::CheckAnswer(points, TaskFileNames(question), QuestionFileFolder(question.QuestionID),
+                                              candidate, question.Score, &outcome.Answered);
+    return outcome;
+}
+
 bool Check(const TExamQuestion& question, Outcome* outcome, QString* error)
 {
     QList<OfficeCheck::CheckPoint> points;
     if (!loadPoints(question.QuestionID, &points, error))
         return false;
-    *outcome = Outcome();
-    const QString candidate = UserAnswerFolder(question.QuestionID);
-    if (points.isEmpty()) {
-        outcome->Differences =
-            OfficeCheck::CompareFolders(ReferenceFileNames(question), StandardAnswerFolder(question.QuestionID), candidate);
-        // A question with neither points nor reference files says so instead
-        // of an empty window.
-        if (outcome->Differences.isEmpty())
-            outcome->Differences << QStringLiteral("本题没有检查项和参考答案，无法检查。");
-        return true;
-    }
-    outcome->HasPoints = true;
-    outcome->Report = OfficeCheck::CheckAnswer(points, TaskFileNames(question), QuestionFileFolder(question.QuestionID),
-                                               candidate, question.Score, &outcome->Answered);
+    *outcome = Judge(question, points);
     return true;
 }
 
-bool CheckForSubmission(int examId, int questionId, double score, bool* checked, OfficeCheck::CheckReport* report,
-                        bool* answered, QString* error)
+bool PlanSubmissionCheck(int examId, int questionId, double score, SubmissionCheck* check, QString* error)
 {
-    QList<OfficeCheck::CheckPoint> points;
-    if (!loadPoints(questionId, &points, error))
+    *check = SubmissionCheck();
+    check->QuestionID = questionId;
+    check->Score = score;
+    if (!loadPoints(questionId, &check->Points, error))
         return false;
-    *checked = !points.isEmpty();
-    if (!*checked)
-        return true;
     // Only this attempt's work counts: the candidate folder while it is the
     // attempt's, else the copy kept of it; an attempt without either earns nothing.
-    QString work = UserAnswerFolder(questionId);
+    check->Work = UserAnswerFolder(questionId);
     if (FolderOwner(questionId) != examId) {
-        work = AttemptFolder(examId, questionId);
-        if (!QFileInfo(work).isDir()) {
-            *report = OfficeCheck::CheckReport();
-            report->score = score;
-            *answered = false;
-            return true;
-        }
+        check->Work = AttemptFolder(examId, questionId);
+        if (!QFileInfo(check->Work).isDir())
+            check->Work.clear();
+    }
+    return true;
+}
+
+void JudgeSubmission(SubmissionCheck* check)
+{
+    if (check->Points.isEmpty())
+        return;
+    if (check->Work.isEmpty()) {
+        check->Report = OfficeCheck::CheckReport();
+        check->Report.score = check->Score;
+        check->Answered = false;
+        return;
     }
     // Every material file of the question counts, as the material folder holds them.
-    const QString material = QuestionFileFolder(questionId);
-    *report = OfficeCheck::CheckAnswer(points, QDir(material).entryList(QDir::Files), material, work, score, answered);
-    return true;
+    const QString material = QuestionFileFolder(check->QuestionID);
+    check->Report = OfficeCheck::CheckAnswer(check->Points, QDir(material).entryList(QDir::Files), material, check->Work,
+                                             check->Score, &check->Answered);
 }
 
 bool Restore(int questionId, const QDateTime& now, QString* backup, QString* error)

@@ -56,13 +56,28 @@ struct Outcome
     QStringList Differences;         // without points
 };
 bool Check(const TExamQuestion& question, Outcome* outcome, QString* error);
+// The two halves of Check: the points through the data module (on the
+// window's thread), then the files alone (safe on a worker thread).
+bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error);
+Outcome Judge(const TExamQuestion& question, const QList<OfficeCheck::CheckPoint>& points);
 
 // The check at submission of one Office question of an exam by its id and
 // score: the work of that attempt only (the candidate folder while it is the
-// attempt's, else its kept copy; nothing when it has none). False when its
-// points cannot be read. *checked false for a question without points.
-bool CheckForSubmission(int examId, int questionId, double score, bool* checked, OfficeCheck::CheckReport* report,
-                        bool* answered, QString* error);
+// attempt's, else its kept copy; nothing when it has none).
+struct SubmissionCheck
+{
+    int QuestionID = 0;
+    double Score = 0.0;
+    QList<OfficeCheck::CheckPoint> Points; // empty: nothing to check
+    QString Work;                          // empty: no work of this attempt
+    OfficeCheck::CheckReport Report;
+    bool Answered = false;
+};
+// Reads the points and finds the attempt's work; false when the points
+// cannot be read.
+bool PlanSubmissionCheck(int examId, int questionId, double score, SubmissionCheck* check, QString* error);
+// Judges the work found (files only: safe on a worker thread).
+void JudgeSubmission(SubmissionCheck* check);
 
 // Copies the material over the candidate's files, keeping the replaced ones
 // in the candidate folder's backup (RestoreMaterial).
