@@ -306,6 +306,12 @@ QString Statement::Text(DbEngine engine) const
     for (qsizetype n = 0; n < p.Slots.size(); ++n) {
         out += p.Pieces.at(n);
         const Value& v = m_values.at(std::size_t(n));
+        // SQL Server takes a text as Unicode only as N'…': without it every
+        // character outside the server's code page would become "?".
+        if (engine == DbEngine::SqlServer && v.kind() == Value::Kind::String && !out.endsWith(u"N'")) {
+            out.chop(1);
+            out += u"N'";
+        }
         // Values are inserted once; their own braces are never read as slots.
         out += v.kind() == Value::Kind::String ? QuotedText(engine, v.Text()) : numberText(v);
     }

@@ -166,7 +166,8 @@ public:
     // The values in the order their slots stand in the template (a slot used
     // twice appears twice); a procedure's arguments in order.
     const std::vector<Value>& Values() const { return m_values; }
-    // The whole text for the engine given (what SQL Server receives).
+    // The whole text for the engine given (what SQL Server receives: every
+    // text as a Unicode literal N'…').
     QString Text(DbEngine engine) const;
     // The embedded engine's form of a template: every slot a '?' placeholder,
     // in the embedded dialect. Empty for a text statement.

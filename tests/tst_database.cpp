@@ -472,7 +472,9 @@ void TestDatabase::sqlServerKeepsBackslashBeforeBreak()
     QFETCH(QString, sqlServer);
     const Slots values = {{u"QuestionID", 1}, {u"Title", u"t"}, {u"Info", info}, {u"UserID", 7}};
     const QString head = QStringLiteral("INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES(1,'t','");
-    QCOMPARE(Build(TDbConnection::Engine::SqlServer, CorrectInsert, values), head + sqlServer + QStringLiteral("',7)"));
+    // SQL Server gets every text as a Unicode literal.
+    const QString serverHead = QStringLiteral("INSERT INTO T_USER_CORRECT(F_QUESTION_ID,F_CORRECT_TITLE,F_CORRECT_INFO,F_USER_ID) VALUES(1,N't',N'");
+    QCOMPARE(Build(TDbConnection::Engine::SqlServer, CorrectInsert, values), serverHead + sqlServer + QStringLiteral("',7)"));
     // SQLite has no line continuation: the text goes in as typed and comes back so.
     const QString embedded = Build(TDbConnection::Engine::Embedded, CorrectInsert, values);
     QCOMPARE(embedded, head + QString(info).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("',7)"));

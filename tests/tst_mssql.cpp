@@ -192,6 +192,8 @@ private slots:
     void createExamAndSheet();
     void submitExam_data();
     void resumePosition_data() { addEngines("paper 5"); }
+    void unicodePasswords_data() { addEngines("characters outside GBK"); }
+    void unicodePasswords();
     void resumePosition();
     void submitExam();
     void officeCheckScores_data();
@@ -427,6 +429,23 @@ void TestMssql::submitExam()
         QCOMPARE(b->Column(Build(ExamUsedSeconds, {{u"ExamID", examId}, {u"UserID", 7}}), QStringLiteral("F_USED_SECONDS")),
                  QStringList{"75"});
     }
+}
+
+void TestMssql::unicodePasswords()
+{
+    // What is stored is what was typed: a password with characters outside
+    // the server's code page matches itself only, never its "?" form.
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    QString error;
+    QVERIFY2(b->Exec(Build(UpdatePassword, {{u"NewPwd", u"abc123😀"}, {u"TelNo", u"13900000001"}}), &error), qPrintable(error));
+    const auto logsIn = [&](const QString& password) {
+        return b->Column(Build(UserByTelPwd, {{u"TelNo", u"13900000001"}, {u"Pwd", password}}), QStringLiteral("F_USER_ID"));
+    };
+    QCOMPARE(logsIn(QStringLiteral("abc123😀")), QStringList{"7"});
+    QCOMPARE(logsIn(QStringLiteral("abc123?")), QStringList{});
+    QCOMPARE(logsIn(QStringLiteral("abc123🙂")), QStringList{});
+    QCOMPARE(logsIn(QStringLiteral("abc123한")), QStringList{});
 }
 
 void TestMssql::resumePosition()
