@@ -368,6 +368,7 @@ void TFrmMain::openPaper(QTreeWidget* list)
     exam.StartExam();
     ShowModal(&exam);
     showPaperStates(list, list == ui->Lv1 ? 2 : 5);
+    updateReviewDue(); // its answers may have put questions into the book
 }
 
 void TFrmMain::Lv1DblClick() { openPaper(ui->Lv1); }
@@ -500,6 +501,7 @@ void TFrmMain::openExam(int examId, const QString& caption, const QString& name,
     if (!exam.OpenExistingExam(examId, caption, name, limitSeconds))
         return;
     ShowModal(&exam);
+    updateReviewDue(); // its answers may have put questions into the book
 }
 
 void TFrmMain::Lv3DblClick()
