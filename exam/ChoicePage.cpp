@@ -110,17 +110,30 @@ void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int wi
         }
     }
     for (int i = 0; i < 6; ++i) {
+        TOptionBox* box = m_boxes[size_t(i)];
         if (question.StoredAnswer.contains(QLatin1Char(char('A' + i))))
-            m_boxes[size_t(i)]->setChecked(true);
-        // In review the stored answer is shown and cannot be changed.
-        m_boxes[size_t(i)]->setEnabled(!review);
+            box->setChecked(true);
+        // In review the stored answer is shown and cannot be changed; the
+        // correct options stand out, a missed one of a multiple choice says so.
+        box->setEnabled(!review);
+        const ExamLogic::OptionMark mark =
+            review ? ExamLogic::ReviewMark(question.Type, i, question.CorrectAnswer, question.StoredAnswer) : ExamLogic::OptionMark::None;
+        box->setProperty("reviewMark", int(mark));
+        QPalette palette = this->palette();
+        if (mark == ExamLogic::OptionMark::Correct || mark == ExamLogic::OptionMark::Missed)
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x24, 0x85, 0x3e));
+        else if (mark == ExamLogic::OptionMark::WrongTick)
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xd8, 0x1e, 0x06));
+        box->setPalette(palette);
+        if (mark == ExamLogic::OptionMark::Missed && i < layout.BoxCount)
+            box->setText(box->text() + QStringLiteral("（漏选）"));
     }
 
     int bottom = qMax(layout.Bottom, m_title->geometry().bottom());
     if (review) {
         const bool answered = question.StoredStatus == 1;
         const bool right = answered && question.StoredScore >= question.Score;
-        m_review->setText(ExamLogic::ReviewLine(question.CorrectAnswer, question.StoredAnswer, answered, right));
+        m_review->setText(ExamLogic::ReviewLine(question.Type, question.CorrectAnswer, question.StoredAnswer, answered, right));
         m_review->setStyleSheet(right ? QStringLiteral("color: #24853e;") : QStringLiteral("color: #d81e06;"));
         m_review->setProperty("right", right);
         m_review->show();

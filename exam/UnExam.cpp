@@ -311,7 +311,7 @@ bool TFrmExam::judgeAndSaveAnswer()
         return true;
     const QString answer = m_page->Ticked();
     if (answer != q.CorrectAnswer && ui->CKShowAnswer->isChecked() && !answer.isEmpty())
-        TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerLetters(q.CorrectAnswer));
+        TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerText(q.Type, q.CorrectAnswer));
     if (m_session.SaveChoice(answer, nullptr, &error))
         return true;
     storeFailed(error);
@@ -540,6 +540,9 @@ void TFrmExam::enterReview()
     ui->BtnComplete->setEnabled(false);
     ui->BtnMark->setEnabled(false);
     ui->BtnRestore->hide();
+    // Review shows every correct answer; the hint of a wrong one has no use.
+    ui->CKShowAnswer->setChecked(false);
+    ui->CKShowAnswer->setEnabled(false);
     // The review icons need each row's type and scores.
     QString error;
     if (!m_session.EnterReview(&error))

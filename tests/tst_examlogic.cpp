@@ -18,6 +18,8 @@ private slots:
     void captions();
     void judging_data();
     void judging();
+    void reviewMarks_data();
+    void reviewMarks();
     void sheetIcons_data();
     void sheetIcons();
     void clock_data();
@@ -128,6 +130,52 @@ void TestExamLogic::judging()
         boxes[c.unicode() - 'A'] = true;
     QCOMPARE(UserAnswer(boxes), answer);
     QCOMPARE(Score(answer, correct, 2.0), score);
+}
+
+void TestExamLogic::reviewMarks_data()
+{
+    // The review line and each option's mark: C correct, M missed, W wrongly ticked, - nothing.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("correct");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("single, right") << 1 << "B" << "B" << "正确答案：B    您的答案：B    正确" << "-C--";
+    QTest::newRow("single, wrong") << 1 << "B" << "D" << "正确答案：B    您的答案：D    错误" << "-C-W";
+    QTest::newRow("multiple, one missed") << 2 << "A|C" << "A" << "正确答案：AC    您的答案：A    错误" << "C-M-";
+    QTest::newRow("multiple, one too many") << 2 << "A|C" << "A|C|D" << "正确答案：AC    您的答案：ACD    错误" << "C-CW";
+    QTest::newRow("multiple, unanswered: nothing missed") << 2 << "A|C" << "" << "正确答案：AC    您的答案：未作答" << "C-C-";
+    QTest::newRow("judgement, right") << 3 << "A" << "A" << "正确答案：正确    您的答案：正确    正确" << "C---";
+    QTest::newRow("judgement, wrong") << 3 << "B" << "A" << "正确答案：错误    您的答案：正确    错误" << "WC--";
+}
+
+void TestExamLogic::reviewMarks()
+{
+    QFETCH(int, type);
+    QFETCH(QString, correct);
+    QFETCH(QString, stored);
+    QFETCH(QString, line);
+    QFETCH(QString, marks);
+    const bool answered = !stored.isEmpty();
+    QCOMPARE(ReviewLine(type, correct, stored, answered, answered && stored == correct), line);
+    QString got;
+    for (int i = 0; i < 4; ++i) {
+        switch (ReviewMark(type, i, correct, stored)) {
+        case OptionMark::Correct:
+            got += u'C';
+            break;
+        case OptionMark::Missed:
+            got += u'M';
+            break;
+        case OptionMark::WrongTick:
+            got += u'W';
+            break;
+        case OptionMark::None:
+            got += u'-';
+            break;
+        }
+    }
+    QCOMPARE(got, marks);
 }
 
 void TestExamLogic::sheetIcons_data()

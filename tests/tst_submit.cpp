@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DbConnection.h"
 #include "TestHooks.h"
+#include "ExamLogic.h"
 #include "TestSupport.h"
 #include "exam/ExamWidgets.h"
 #include "exam/UnExam.h"
@@ -17,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 
@@ -328,10 +330,20 @@ void TestSubmit::reviewSheetAndAnswers()
     auto* review = get<QLabel>(w.get(), "LBReview");
     QVERIFY(review->isVisibleTo(w.get()));
     QCOMPARE(review->text(), QStringLiteral("正确答案：AC    您的答案：A    错误"));
+    // The correct options stand out; the one the candidate missed says so.
+    QCOMPARE(a->property("reviewMark").toInt(), int(ExamLogic::OptionMark::Correct));
+    auto* c = get<TOptionBox>(w.get(), "CKC");
+    QCOMPARE(c->property("reviewMark").toInt(), int(ExamLogic::OptionMark::Missed));
+    QVERIFY2(c->text().endsWith(QStringLiteral("（漏选）")), qPrintable(c->text()));
+    QCOMPARE(get<TOptionBox>(w.get(), "CKB")->property("reviewMark").toInt(), int(ExamLogic::OptionMark::None));
+    // The hint of a wrong answer is off in review.
+    QVERIFY(!get<QCheckBox>(w.get(), "CKShowAnswer")->isEnabled());
+    QVERIFY(!get<QCheckBox>(w.get(), "CKShowAnswer")->isChecked());
     sheet(w.get())->setCurrentRow(0);
     QCOMPARE(review->text(), QStringLiteral("正确答案：B    您的答案：B    正确"));
     sheet(w.get())->setCurrentRow(2);
-    QCOMPARE(review->text(), QStringLiteral("正确答案：A    您的答案：未作答"));
+    // A judgement question says its answer as its options read.
+    QCOMPARE(review->text(), QStringLiteral("正确答案：正确    您的答案：未作答"));
     // Favourites still work in review.
     w->BtnCollectClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("收藏成功！"), TBsDlg::Icon::Information}}));

@@ -110,12 +110,34 @@ QString ExamCaption(const QString& subjectName, const QString& paperName, const 
         .arg(subjectName, paperName, paperScore, passScore, QString::number(count), examTime);
 }
 
-QString ReviewLine(const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right)
+QString AnswerText(int questionType, const QString& answer)
 {
-    const QString text = QStringLiteral("正确答案：%1    您的答案：").arg(AnswerLetters(correctAnswer));
+    if (questionType == 3) {
+        if (answer == QLatin1String("A"))
+            return QStringLiteral("正确");
+        if (answer == QLatin1String("B"))
+            return QStringLiteral("错误");
+    }
+    return AnswerLetters(answer);
+}
+
+QString ReviewLine(int questionType, const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right)
+{
+    const QString text = QStringLiteral("正确答案：%1    您的答案：").arg(AnswerText(questionType, correctAnswer));
     if (!answered)
         return text + QStringLiteral("未作答");
-    return text + QStringLiteral("%1    %2").arg(AnswerLetters(storedAnswer), right ? QStringLiteral("正确") : QStringLiteral("错误"));
+    return text
+        + QStringLiteral("%1    %2").arg(AnswerText(questionType, storedAnswer), right ? QStringLiteral("正确") : QStringLiteral("错误"));
+}
+
+OptionMark ReviewMark(int questionType, int index, const QString& correctAnswer, const QString& storedAnswer)
+{
+    const QChar letter(char16_t(u'A' + index));
+    const bool correct = correctAnswer.split(u'|').contains(QString(letter));
+    const bool ticked = storedAnswer.split(u'|').contains(QString(letter));
+    if (correct)
+        return questionType == 2 && !ticked && !storedAnswer.isEmpty() ? OptionMark::Missed : OptionMark::Correct;
+    return ticked ? OptionMark::WrongTick : OptionMark::None;
 }
 
 } // namespace ExamLogic

@@ -37,9 +37,16 @@ double Score(const QString& userAnswer, const QString& correctAnswer, double que
 // The letters of a correct answer run together, for the wrong-answer box.
 QString AnswerLetters(const QString& correctAnswer);
 
-// The review line of a choice question: the correct letters, the candidate's
+// An answer as the candidate reads it: the letters run together, or for a
+// judgement question "正确" (A) and "错误" (B), as its options are shown.
+QString AnswerText(int questionType, const QString& answer);
+// The review line of a choice question: the correct answer, the candidate's
 // and the verdict, or "未作答" (said once) when nothing was stored.
-QString ReviewLine(const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right);
+QString ReviewLine(int questionType, const QString& correctAnswer, const QString& storedAnswer, bool answered, bool right);
+// How an option is marked in review: a correct option, a correct option of a
+// multiple choice the candidate missed, a ticked wrong option, or nothing.
+enum class OptionMark { None, Correct, Missed, WrongTick };
+OptionMark ReviewMark(int questionType, int index, const QString& correctAnswer, const QString& storedAnswer);
 
 // "hh:nn:ss" of end - now, hours of the day; the magnitude once end has passed.
 QString ClockText(const QDateTime& end, const QDateTime& now);
