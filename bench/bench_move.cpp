@@ -135,7 +135,7 @@ void pictures(TBankFixture& bank)
         QVector<TFetch> single{TFetch{RemoteUrl(server.BaseUrl(), names.first()), false, {}}};
         QElapsedTimer t;
         t.start();
-        Http::FetchAll(single);
+        Http::FetchAll(single, Http::PictureLimits());
         one.Add(ElapsedMs(t));
     }
     Report("move onto a question with 7 pictures (p50)", Ms(onto.P50()),

@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -24,6 +26,10 @@ bool isBlank(QChar c)
 }
 
 int g_timeout = 15000;
+TTransferLimits g_pictureLimits;
+TTransferLimits g_fileLimits;
+constexpr TTransferLimits kPictureLimits{20 * 1024 * 1024, 30 * 1000};
+constexpr TTransferLimits kFileLimits{200 * 1024 * 1024, 120 * 1000};
 
 } // namespace
 
@@ -90,7 +96,15 @@ namespace Http {
 int TransferTimeout() { return g_timeout; }
 void SetTransferTimeout(int msecs) { g_timeout = msecs; }
 
-void FetchAll(QVector<TFetch>& fetches)
+TTransferLimits PictureLimits() { return g_pictureLimits.MaxBytes > 0 ? g_pictureLimits : kPictureLimits; }
+TTransferLimits FileLimits() { return g_fileLimits.MaxBytes > 0 ? g_fileLimits : kFileLimits; }
+void SetLimits(const TTransferLimits& picture, const TTransferLimits& file)
+{
+    g_pictureLimits = picture;
+    g_fileLimits = file;
+}
+
+void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)
 {
     if (fetches.isEmpty())
         return;
@@ -100,7 +114,13 @@ void FetchAll(QVector<TFetch>& fetches)
     QEventLoop loop;
     int pending = 0;
     QVector<QPointer<QNetworkReply>> replies;
-    for (TFetch& f : fetches) {
+    QVector<qint64> received(fetches.size(), 0);
+    QVector<bool> refused(fetches.size(), false); // over the size bound or a sink that failed
+    // The deadline of all: every transfer started together.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    for (qsizetype i = 0; i < fetches.size(); ++i) {
+        TFetch& f = fetches[i];
         f.Ok = false;
         f.Data.clear();
         const QUrl url(f.Url, QUrl::TolerantMode);
@@ -113,25 +133,56 @@ void FetchAll(QVector<TFetch>& fetches)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         managers.push_back(std::make_unique<QNetworkAccessManager>());
         QNetworkReply* reply = managers.back()->get(request);
+        // The body is taken as it comes, so memory holds a chunk, not the file.
+        reply->setReadBufferSize(256 * 1024);
         ++pending;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &f, &received, &refused, i, limits] {
+            const QByteArray chunk = reply->readAll();
+            received[i] += chunk.size();
+            if (limits.MaxBytes > 0 && received[i] > limits.MaxBytes) {
+                refused[i] = true;
+                reply->abort();
+                return;
+            }
+            if (f.Sink) {
+                if (f.Sink->write(chunk) != chunk.size()) {
+                    refused[i] = true;
+                    reply->abort();
+                }
+            } else {
+                f.Data += chunk;
+            }
+        });
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&pending, &loop] {
             if (--pending == 0)
                 loop.quit();
         });
         replies << reply;
     }
-    if (pending > 0)
+    if (pending > 0) {
+        if (limits.DeadlineMs > 0) {
+            QObject::connect(&deadline, &QTimer::timeout, &loop, [&replies] {
+                for (const QPointer<QNetworkReply>& r : std::as_const(replies)) {
+                    if (r && r->isRunning())
+                        r->abort();
+                }
+            });
+            deadline.start(limits.DeadlineMs);
+        }
         BlockingWait::Run(loop);
+    }
     for (qsizetype i = 0; i < fetches.size(); ++i) {
         QNetworkReply* reply = replies.at(i);
         if (!reply)
             continue;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool httpOk = !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
-        if (reply->error() == QNetworkReply::NoError && httpOk) {
-            fetches[i].Data = reply->readAll();
-            fetches[i].Ok = true;
-        }
+        // A body shorter than the length announced was cut off.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool whole = !length.isValid() || length.toLongLong() == received.at(i);
+        fetches[i].Ok = reply->error() == QNetworkReply::NoError && httpOk && whole && !refused.at(i);
+        if (!fetches[i].Ok)
+            fetches[i].Data.clear();
     }
 }
 
@@ -143,7 +194,7 @@ QString RemoteUrl(const QString& baseUrl, const QString& name)
 }
 
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
-                  const QString& copyFolder)
+                  const QString& copyFolder, const std::function<bool(const QString& path)>& accept)
 {
     localPath->clear();
     if (name.isEmpty())
@@ -151,18 +202,21 @@ void DownloadFile(const QString& baseUrl, const QString& name, const QString& fo
     const QString file = UrlFileName(name);
     if (!IsSafeLocalName(file))
         return;
-    QVector<TFetch> fetch{TFetch{RemoteUrl(baseUrl, name), false, {}}};
-    Http::FetchAll(fetch);
     const QString target = QDir(folder).filePath(file);
-    if (fetch.constFirst().Ok) {
-        if (!QFileInfo::exists(target)) {
-            // Written whole under a temporary name and then renamed: the cache
-            // never holds a partial file.
-            WriteFileAtomically(target, fetch.constFirst().Data);
+    // Written beside the target under a temporary name and renamed once
+    // complete and accepted: the cache never holds a partial or foreign file.
+    QTemporaryFile part(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
+    if (part.open()) {
+        QVector<TFetch> fetch{TFetch{RemoteUrl(baseUrl, name), false, {}, &part}};
+        Http::FetchAll(fetch, Http::FileLimits());
+        if (fetch.constFirst().Ok && part.flush() && !QFileInfo::exists(target) && (!accept || accept(part.fileName()))) {
+            part.close();
+            if (QFile::rename(part.fileName(), target))
+                part.setAutoRemove(false);
         }
-        if (!copyFolder.isEmpty() && QFileInfo::exists(target))
-            QFile::copy(target, QDir(copyFolder).filePath(file)); // refuses to overwrite
     }
+    if (!copyFolder.isEmpty() && QFileInfo::exists(target))
+        QFile::copy(target, QDir(copyFolder).filePath(file)); // refuses to overwrite
     if (QFileInfo::exists(target))
         *localPath = target;
 }
@@ -188,7 +242,7 @@ int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads)
         fetches << TFetch{RemoteUrl(baseUrl, loads.at(i).Name), false, {}};
         index << i;
     }
-    Http::FetchAll(fetches);
+    Http::FetchAll(fetches, Http::PictureLimits());
     int loaded = 0;
     for (qsizetype k = 0; k < fetches.size(); ++k) {
         TImageLoad& load = loads[index.at(k)];

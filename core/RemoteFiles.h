@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 #include <QImage>
 
 // The local file name for a remote name: its last "/"-separated item.
@@ -13,31 +15,55 @@ QString UrlFileName(const QString& name);
 // A local name that stays inside its folder ("..", ".", empty, "\", ":" and "/" do not).
 bool IsSafeLocalName(const QString& fileName);
 
+class QIODevice;
+
+// What one transfer may take: its body's size and its time from start to end,
+// whatever the server does (one byte every few seconds never ends a transfer
+// by inactivity alone).
+struct TTransferLimits
+{
+    qint64 MaxBytes = 0;
+    int DeadlineMs = 0;
+};
+
 struct TFetch
 {
     QString Url;
     bool Ok = false;
     QByteArray Data;
+    // Where the body goes instead of Data (a file being written), or null.
+    QIODevice* Sink = nullptr;
 };
 
 namespace Http {
 // Runs every GET at once and returns when all have ended. The window that
 // asked waits: no user input reaches it and none of its timers run meanwhile.
-void FetchAll(QVector<TFetch>& fetches);
-// Transfer time-out per request, in milliseconds (15 s unless a test sets it).
+// A transfer fails past the limits, on an HTTP error status, or when its body
+// is shorter than the length the server announced.
+void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits);
+// Transfer time-out per request without any data, in milliseconds (15 s
+// unless a test sets it).
 int TransferTimeout();
 void SetTransferTimeout(int msecs);
+// A picture: 20 MB in 30 s; a task or reference file: 200 MB in 120 s.
+TTransferLimits PictureLimits();
+TTransferLimits FileLimits();
+// Tests set other limits (a null limit: the default again).
+void SetLimits(const TTransferLimits& picture, const TTransferLimits& file);
 } // namespace Http
 
 // The URL of a remote name.
 QString RemoteUrl(const QString& baseUrl, const QString& name);
 
 // Fetches name into folder (never overwriting) and copies it on into copyFolder
-// (never overwriting). A failed transfer writes and copies nothing; an unsafe
-// name is not fetched. *localPath is folder + "/" + file when that file exists
-// afterwards, else empty.
+// (never overwriting). The body streams into a temporary file beside the
+// target and becomes the file only when the transfer is complete and accept
+// (when given) takes the file as of its kind: a failed transfer or a refused
+// file writes and copies nothing, so the next visit tries again. An unsafe
+// name is not fetched. *localPath is folder + "/" + file when that file
+// exists afterwards, else empty.
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
-                  const QString& copyFolder);
+                  const QString& copyFolder, const std::function<bool(const QString& path)>& accept = {});
 
 enum class PictureKind { None, Jpeg, Png };
 // By the end of the name, without regard to case: ".jpg" or ".png".

@@ -1,5 +1,7 @@
 #include "FileServer.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 class TFileServerWorker : public QObject
 {
@@ -67,6 +71,40 @@ private:
         const QByteArray body = f.readAll();
         if (mode == TFileServer::Mode::CutShort)
             return reply("200 OK", body.left(body.size() / 2), body.size());
+        if (mode == TFileServer::Mode::Trickle || mode == TFileServer::Mode::Endless) {
+            {
+                QMutexLocker lock(&m_shared->Lock);
+                --m_shared->InFlight;
+            }
+            const bool endless = mode == TFileServer::Mode::Endless;
+            const qint64 announced = endless ? qint64(2) << 30 : body.size();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(announced)
+                          + "\r\nConnection: close\r\n\r\n");
+            // One byte per delay, or 64 KiB every millisecond without end,
+            // until the client goes (the timer dies with the socket).
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, body, endless, sent] {
+                if (socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    return;
+                }
+                if (endless) {
+                    if (socket->bytesToWrite() < (1 << 20))
+                        socket->write(QByteArray(64 * 1024, 'x'));
+                    return;
+                }
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid(*sent, 1));
+                ++*sent;
+            });
+            timer->start(endless ? 1 : delay);
+            return;
+        }
         if (mode == TFileServer::Mode::Slow) {
             QTimer::singleShot(delay, socket, [reply, body] { reply("200 OK", body, body.size()); });
             return;

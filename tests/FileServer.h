@@ -1,6 +1,7 @@
 #pragma once
 // A loopback HTTP file server for tests: serves a folder, counts requests per
-// path, and can answer 404, 500, slowly or with a cut-off body. It runs on a
+// path, and can answer 404, 500, slowly, with a cut-off body, one byte at a
+// time (every slow delay) or with a body that never ends. It runs on a
 // thread of its own, so code that blocks the user-interface thread while it
 // reads (the media player opening a video) is still answered.
 
@@ -17,7 +18,7 @@ class TFileServerWorker;
 class TFileServer
 {
 public:
-    enum class Mode { Normal, NotFound, ServerError, Slow, CutShort };
+    enum class Mode { Normal, NotFound, ServerError, Slow, CutShort, Trickle, Endless };
 
     TFileServer();
     ~TFileServer();

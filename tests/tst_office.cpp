@@ -8,6 +8,7 @@
 #include "RemoteFiles.h"
 #include "TestHooks.h"
 #include "TestSupport.h"
+#include "ZipFixture.h"
 #include "exam/ExamWidgets.h"
 #include "exam/UnExam.h"
 #include "ViewPlugins.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -53,6 +55,8 @@ private slots:
     void sameLastPartFirstWins();
     void noTaskFilesNoFolders();
     void failedTaskFileFetchedNextTime();
+    void brokenDocumentsNotKept_data();
+    void brokenDocumentsNotKept();
     void switchingQuestionKinds();
     void folderButtons();
     void folderWithoutFileManager();
@@ -69,15 +73,38 @@ private:
     std::unique_ptr<TFileServer> m_server;
 };
 
+// A small real document that says text: an Office task or reference file is
+// kept only when it opens as the kind its name gives.
+QByteArray Document(const char* kind, const char* text)
+{
+    // Made once per text: a zip carries its time, and tests compare bytes.
+    static QHash<QByteArray, QByteArray> made;
+    const QByteArray key = QByteArray(kind) + '/' + text;
+    if (made.contains(key))
+        return made.value(key);
+    const bool word = QByteArray(kind) == "docx";
+    const QByteArray part = word ? QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>)") + text + "</w:t></w:r></w:p></w:body></w:document>"
+                                 : QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/><definedNames><definedName name="n">)") + text + "</definedName></definedNames></workbook>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.zip"));
+    const char* main = word ? "word/document.xml" : "xl/workbook.xml";
+    if (!MakeZip(path, {{QStringLiteral("[Content_Types].xml"), ContentTypes},
+                        {QStringLiteral("_rels/.rels"), PackageRels(main)},
+                        {QString::fromLatin1(main), part}}))
+        qFatal("cannot write a test document");
+    made.insert(key, ReadBytes(path));
+    return made.value(key);
+}
+
 void TestOffice::init()
 {
     m_bank = std::make_unique<TBankFixture>(kBank);
     m_boxes = std::make_unique<TBoxRecorder>();
     m_server = std::make_unique<TFileServer>();
-    m_server->Put(QStringLiteral("task/a.docx"), "TASK-A");
+    m_server->Put(QStringLiteral("task/a.docx"), Document("docx", "TASK-A"));
     m_server->Put(QStringLiteral("task/sub/c.txt"), "TASK-C");
-    m_server->Put(QStringLiteral("ref/a.docx"), "REF-A");
-    m_server->Put(QStringLiteral("ref/b.xlsx"), "REF-B");
+    m_server->Put(QStringLiteral("ref/a.docx"), Document("docx", "REF-A"));
+    m_server->Put(QStringLiteral("ref/b.xlsx"), Document("xlsx", "REF-B"));
     m_server->Put(QStringLiteral("one/same.txt"), "FIRST");
     m_server->Put(QStringLiteral("two/same.txt"), "SECOND");
     m_server->Put(QStringLiteral("pages/t1.html"), "<html><body><h1>任务一</h1><table><tr><td>1</td></tr></table></body></html>");
@@ -114,7 +141,7 @@ void TestOffice::firstVisit()
     QCOMPARE(FilesIn(material), (QStringList{"a.docx", "c.txt"}));
     QCOMPARE(ReadBytes(material + QStringLiteral("/c.txt")), QByteArray("TASK-C"));
     QCOMPARE(FilesIn(reference), (QStringList{"a.docx", "b.xlsx"}));
-    QCOMPARE(ReadBytes(reference + QStringLiteral("/a.docx")), QByteArray("REF-A"));
+    QCOMPARE(ReadBytes(reference + QStringLiteral("/a.docx")), Document("docx", "REF-A"));
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 1);
@@ -141,14 +168,14 @@ void TestOffice::secondVisitKeepsTheCandidatesWork()
     QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 3);
     QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 3);
     // A new attempt starts from the material; the old work is in the backup.
-    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), QByteArray("TASK-A"));
+    QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
     const QVector<TBox> boxes = m_boxes->Take();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("上次练习的文件已移到 ") + QDir::toNativeSeparators(QStringLiteral("备份/"))),
              qPrintable(boxes.first().Text));
     const QString backup = boxes.first().Text.mid(QStringLiteral("上次练习的文件已移到 ").size());
     QCOMPARE(ReadBytes(candidate + u'/' + QDir::fromNativeSeparators(backup) + QStringLiteral("/a.docx")), QByteArray("EDITED"));
-    QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), QByteArray("TASK-A"));
+    QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
     QCOMPARE(ReadBytes(TFrmExam::StandardAnswerFolder(401) + QStringLiteral("/a.docx")), QByteArray("LOCAL-REF"));
     // Work in the new attempt, then back to the first: each finds its own files.
     WriteBytes(candidate + QStringLiteral("/a.docx"), "SECOND");
@@ -167,11 +194,11 @@ void TestOffice::deletedTaskFileFetchedAgain()
     auto w = open();
     QFile::remove(TFrmExam::UserAnswerFolder(401) + QStringLiteral("/a.docx"));
     WriteBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx"), "MATERIAL");
-    m_server->Put(QStringLiteral("task/a.docx"), "TASK-A2");
+    m_server->Put(QStringLiteral("task/a.docx"), Document("docx", "TASK-A2"));
     select(w.get(), 1);
     select(w.get(), 0);
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 2);
-    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(401) + QStringLiteral("/a.docx")), QByteArray("TASK-A2"));
+    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(401) + QStringLiteral("/a.docx")), Document("docx", "TASK-A2"));
     QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), QByteArray("MATERIAL"));
 }
 
@@ -195,6 +222,31 @@ void TestOffice::noTaskFilesNoFolders()
     QCOMPARE(FilesIn(TFrmExam::StandardAnswerFolder(404)), QStringList{QStringLiteral("a.docx")});
 }
 
+void TestOffice::brokenDocumentsNotKept_data()
+{
+    // What a broken server or proxy sends as the .docx, each with status 200
+    // and a length that matches: not kept, so the next visit fetches it again.
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("an HTML error page") << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>");
+    QTest::newRow("the document cut short") << Document("docx", "TASK-A").left(120);
+    QTest::newRow("a raw zlib stream") << qCompress(QByteArray(4000, 'a'));
+    QTest::newRow("a workbook under a document's name") << Document("xlsx", "REF-B");
+}
+
+void TestOffice::brokenDocumentsNotKept()
+{
+    QFETCH(QByteArray, body);
+    m_server->Put(QStringLiteral("task/a.docx"), body);
+    auto w = open();
+    QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(401)), QStringList{QStringLiteral("c.txt")});
+    QCOMPARE(FilesIn(TFrmExam::QuestionFileFolder(401)), QStringList{QStringLiteral("c.txt")});
+    m_server->Put(QStringLiteral("task/a.docx"), Document("docx", "TASK-A"));
+    select(w.get(), 1);
+    select(w.get(), 0);
+    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(401) + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
+    QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
+}
+
 void TestOffice::failedTaskFileFetchedNextTime()
 {
     auto w = open();
@@ -202,11 +254,11 @@ void TestOffice::failedTaskFileFetchedNextTime()
     QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(405)), QStringList{QStringLiteral("a.docx")});
     QCOMPARE(FilesIn(TFrmExam::QuestionFileFolder(405)), QStringList{QStringLiteral("a.docx")});
     QCOMPARE(m_server->Requests(QStringLiteral("task/missing.docx")), 1);
-    m_server->Put(QStringLiteral("task/missing.docx"), "NOW-THERE");
+    m_server->Put(QStringLiteral("task/missing.docx"), Document("docx", "NOW-THERE"));
     select(w.get(), 1);
     select(w.get(), 4);
     QCOMPARE(m_server->Requests(QStringLiteral("task/missing.docx")), 2);
-    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(405) + QStringLiteral("/missing.docx")), QByteArray("NOW-THERE"));
+    QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(405) + QStringLiteral("/missing.docx")), Document("docx", "NOW-THERE"));
 }
 
 void TestOffice::browserLoadsThePageWithoutMenu()

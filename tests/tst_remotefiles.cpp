@@ -26,6 +26,8 @@ private slots:
     void downloadKeepsExistingFiles();
     void downloadFailuresLeaveNothing_data();
     void downloadFailuresLeaveNothing();
+    void boundedTransfers_data();
+    void boundedTransfers();
     void downloadRefusesUnsafeNames_data();
     void downloadRefusesUnsafeNames();
     void downloadFromFileUrl();
@@ -146,6 +148,42 @@ void TestRemoteFiles::downloadFailuresLeaveNothing()
     DownloadFile(server.BaseUrl(), QStringLiteral("big.xlsx"), folder, &local, copy);
     QCOMPARE(ReadBytes(local).size(), 50000);
     QCOMPARE(ReadBytes(QDir(copy).filePath(QStringLiteral("big.xlsx"))).size(), 50000);
+}
+
+void TestRemoteFiles::boundedTransfers_data()
+{
+    // A server that misbehaves slowly or without end: every transfer ends by
+    // its deadline or its size bound, writes nothing, and the program's event
+    // loop keeps running meanwhile.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("deadline"); // each row can end only by the limit it names
+    QTest::addColumn<int>("maxBytes");
+    QTest::newRow("one byte every 100 ms, past the deadline") << int(TFileServer::Mode::Trickle) << 800 << 1024 * 1024;
+    QTest::newRow("a body without end, past the size bound") << int(TFileServer::Mode::Endless) << 100000 << 1024 * 1024;
+}
+
+void TestRemoteFiles::boundedTransfers()
+{
+    QFETCH(int, mode);
+    QFETCH(int, deadline);
+    QFETCH(int, maxBytes);
+    TFileServer server;
+    server.Put(QStringLiteral("task.docx"), QByteArray(2000, 'x'));
+    server.SetMode(QStringLiteral("task.docx"), TFileServer::Mode(mode));
+    server.SetSlowDelay(100);
+    const TTransferLimits tight{maxBytes, deadline};
+    Http::SetLimits(tight, tight);
+    QTemporaryDir dir;
+    int ticks = 0;
+    QTimer tick; // not a window's: it runs during the wait
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(20);
+    QString local = QStringLiteral("stale");
+    DownloadFile(server.BaseUrl(), QStringLiteral("task.docx"), dir.path(), &local, QString());
+    Http::SetLimits({}, {});
+    QCOMPARE(local, QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(ticks > 0);
 }
 
 void TestRemoteFiles::downloadRefusesUnsafeNames_data()

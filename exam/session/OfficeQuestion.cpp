@@ -8,6 +8,7 @@
 #include "RemoteFiles.h"
 #include "UnDm.h"
 #include "officecheck/CheckPoints.h"
+#include "officecheck/OfficeDoc.h"
 #include "officecheck/OoxmlPackage.h"
 
 #include <QDir>
@@ -49,7 +50,9 @@ QStringList workFiles(const QString& folder)
     QStringList names;
     const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : all) {
-        if (!OfficeCheck::IsLockFileName(name))
+        // Lock files of an office suite and transfers or copies under way are no work.
+        if (!OfficeCheck::IsLockFileName(name) && !name.startsWith(QLatin1String(".download-"))
+            && !name.startsWith(QLatin1String(".restore-")))
             names << name;
     }
     return names;
@@ -68,6 +71,24 @@ bool copyFiles(const QString& from, const QString& to, const QStringList& names,
         }
     }
     return true;
+}
+
+// A task or reference file is kept only as what its name says it is: an Office
+// document must open as one (an error page or a cut archive sent as a .docx
+// is not kept, and the next visit fetches it again). Other files are kept as received.
+bool acceptTaskFile(const QString& remoteName, const QString& path)
+{
+    const QString suffix = QFileInfo(UrlFileName(remoteName)).suffix().toLower();
+    if (suffix != QLatin1String("docx") && suffix != QLatin1String("xlsx") && suffix != QLatin1String("pptx"))
+        return true;
+    QString why;
+    const std::unique_ptr<OfficeCheck::OfficeDoc> doc = OfficeCheck::OfficeDoc::Open(path, &why);
+    if (!doc)
+        return false;
+    const OfficeCheck::OfficeDoc::Format format = suffix == QLatin1String("docx") ? OfficeCheck::OfficeDoc::Format::Word
+                                                  : suffix == QLatin1String("xlsx") ? OfficeCheck::OfficeDoc::Format::Excel
+                                                                                     : OfficeCheck::OfficeDoc::Format::Slides;
+    return doc->format() == format;
 }
 
 bool loadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
@@ -187,7 +208,8 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
             if (IsSafeLocalName(file) && QFileInfo::exists(QDir(candidate).filePath(file)))
                 continue; // the candidate's work survives later visits
             QString local;
-            DownloadFile(fileBaseUrl, entry, candidate, &local, material);
+            DownloadFile(fileBaseUrl, entry, candidate, &local, material,
+                         [&entry](const QString& path) { return acceptTaskFile(entry, path); });
         }
     }
     if (!question.CorrectAnswer.isEmpty()) {
@@ -197,7 +219,8 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
         TDm::SplitText(question.CorrectAnswer, QStringLiteral("|"), entries);
         for (const QString& entry : std::as_const(entries)) {
             QString local;
-            DownloadFile(fileBaseUrl, entry, reference, &local, QString());
+            DownloadFile(fileBaseUrl, entry, reference, &local, QString(),
+                         [&entry](const QString& path) { return acceptTaskFile(entry, path); });
         }
     }
 }
