@@ -443,9 +443,16 @@ void TFrmExam::KeyPress(TExamKey key)
 
 void TFrmExam::tmr1Timer()
 {
-    // No busy check: the tick only sets its label, and the clock goes on behind
-    // the message boxes and windows a handler opens. Blocking waits hold it back.
+    // No busy check for the label: the clock goes on behind the message boxes
+    // and windows a handler opens. Blocking waits hold it back.
     showClock();
+    // The time used is kept every 30 seconds, so a killed program gives no
+    // time back; never inside another handler's wait.
+    if (!m_busy) {
+        QString error;
+        if (!m_session.KeepUsedSeconds(30, &error))
+            qWarning("time used not kept: %s", qPrintable(error));
+    }
 }
 
 void TFrmExam::showClock()

@@ -40,6 +40,7 @@ private slots:
     void usedSecondsFollowTheClock();
     void submitAndReview();
     void answersReachTheReviewBook();
+    void timeKeptEvery30Seconds();
 
 private:
     std::unique_ptr<TBankFixture> m_bank;
@@ -283,6 +284,28 @@ void TestSession::answersReachTheReviewBook()
     const int sent = m_bank->Sent;
     QVERIFY(s.SaveChoice(QStringLiteral("B"), nullptr, &error));
     QCOMPARE(m_bank->Sent, sent + 1);
+}
+
+void TestSession::timeKeptEvery30Seconds()
+{
+    // A killed program loses at most 30 seconds of the time used.
+    TExamSession s;
+    QString error;
+    QVERIFY(s.Start(5, &error));
+    s.StartClock(0, 90 * 60);
+    const QString used = QStringLiteral("SELECT IFNULL(F_USED_SECONDS,0) FROM T_EXAM WHERE F_EXAM_ID=%1").arg(s.ExamID());
+    Clock::Advance(29 * 1000);
+    QVERIFY(s.KeepUsedSeconds(30, &error));
+    QCOMPARE(m_bank->Scalar(used), QStringLiteral("0"));
+    Clock::Advance(2 * 1000);
+    QVERIFY(s.KeepUsedSeconds(30, &error));
+    QCOMPARE(m_bank->Scalar(used), QStringLiteral("31"));
+    Clock::Advance(10 * 1000);
+    QVERIFY(s.KeepUsedSeconds(30, &error));
+    QCOMPARE(m_bank->Scalar(used), QStringLiteral("31"));
+    Clock::Advance(25 * 1000);
+    QVERIFY(s.KeepUsedSeconds(30, &error));
+    QCOMPARE(m_bank->Scalar(used), QStringLiteral("66"));
 }
 
 QTEST_MAIN(TestSession)

@@ -167,7 +167,20 @@ bool TExamSession::StoreUsedSeconds(QString* error)
 {
     if (m_review || m_examId <= 0 || !m_openedAt.isValid())
         return true;
-    return ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error);
+    if (!ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error))
+        return false;
+    m_keptAt = Clock::Now();
+    return true;
+}
+
+bool TExamSession::KeepUsedSeconds(int everySeconds, QString* error)
+{
+    if (!Dm || !Dm->DB1 || Dm->DB1->engine() != DbEngine::Embedded || !m_openedAt.isValid())
+        return true;
+    const QDateTime since = m_keptAt.isValid() ? m_keptAt : m_openedAt;
+    if (since.secsTo(Clock::Now()) < everySeconds)
+        return true;
+    return StoreUsedSeconds(error);
 }
 
 bool TExamSession::StorePosition(QString* error)

@@ -62,6 +62,10 @@ public:
     // and this lies the time used in the past.
     QDateTime EndTime() const { return m_endTime; }
     bool StoreUsedSeconds(QString* error);
+    // Stores the time used when the last store is at least everySeconds old
+    // (on the embedded bank; SQL Server keeps it at the answers' stores and
+    // at closing, so a slow server never holds the clock's tick).
+    bool KeepUsedSeconds(int everySeconds, QString* error);
     // Stores the question on screen as the one to continue at.
     bool StorePosition(QString* error);
 
@@ -96,5 +100,6 @@ private:
     int m_limitSeconds = 0;
     int m_usedBefore = 0;
     QDateTime m_openedAt;
+    QDateTime m_keptAt; // when the time used was last stored
     QDateTime m_endTime;
 };
