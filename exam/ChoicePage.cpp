@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 
 TChoicePage::TChoicePage(QWidget* parent) : QWidget(parent) {}
 
@@ -37,10 +38,16 @@ void TChoicePage::Bind()
         m_group->addButton(m_boxes[size_t(i)], i);
         connect(m_images[size_t(i)], &TImage::clicked, this, [this, i] { emit optionPictureClicked(i); });
     }
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) {
+        if (!m_showing)
+            emit tickedChanged();
+    });
 }
 
 void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int width, const QString& fileBaseUrl, bool review)
 {
+    m_showing = true;
+    const auto showingEnds = qScopeGuard([this] { m_showing = false; });
     m_titleImage->Clear();
     m_titleImage->hide();
     m_group->setExclusive(false);
@@ -165,6 +172,18 @@ bool TChoicePage::TickOption(int index)
     else
         box->setChecked(!box->isChecked());
     return true;
+}
+
+void TChoicePage::SetTicked(const QString& letters)
+{
+    m_showing = true;
+    const auto showingEnds = qScopeGuard([this] { m_showing = false; });
+    const bool exclusive = m_group->exclusive();
+    m_group->setExclusive(false);
+    const QStringList ticked = letters.split(u'|');
+    for (int i = 0; i < 6; ++i)
+        m_boxes[size_t(i)]->setChecked(m_boxes[size_t(i)]->isVisibleTo(window()) && ticked.contains(QString(QChar(char16_t(u'A' + i)))));
+    m_group->setExclusive(exclusive);
 }
 
 void TChoicePage::HideReview()

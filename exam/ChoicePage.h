@@ -37,15 +37,20 @@ public:
     bool TickOption(int index);
     // An Office question shows no review line.
     void HideReview();
+    // Ticks exactly the letters given ("A|C"), as kept before a crash.
+    void SetTicked(const QString& letters);
     // Follows the scroll box's width.
     void Relayout(int width);
     TImage* TitleImage() const { return m_titleImage; }
 
 signals:
     void optionPictureClicked(int index);
+    // The candidate changed the ticks (not when a question is shown).
+    void tickedChanged();
 
 private:
     QButtonGroup* m_group = nullptr;
+    bool m_showing = false; // ticks set by the program, not by the candidate
     QLabel* m_title = nullptr;
     QLabel* m_review = nullptr;
     TImage* m_titleImage = nullptr;

@@ -75,6 +75,7 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     m_page->Bind();
     ui->Lv1->setFont(ui->LBTitle->font());
     connect(m_page, &TChoicePage::optionPictureClicked, this, &TFrmExam::ImgClick);
+    connect(m_page, &TChoicePage::tickedChanged, this, &TFrmExam::PageTickedChange);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
@@ -249,6 +250,10 @@ void TFrmExam::showQuestion()
     if (q.IsChoice()) {
         ui->PGMain->setCurrentIndex(0);
         m_page->ShowQuestion(q, selectedIndex() + 1, ui->PanScall->viewport()->width(), Dm->FileBaseURL, ReviewMode());
+        // Ticks the candidate gave before the program was ended come back.
+        const QString kept = m_session.KeptTicks();
+        if (!kept.isNull())
+            m_page->SetTicked(kept);
         showFlagButtons();
     } else if (office) {
         showOfficeQuestion();
@@ -656,6 +661,13 @@ void TFrmExam::ImgClick(int index)
         if (!ReviewMode())
             m_page->TickOption(index);
     });
+}
+
+void TFrmExam::PageTickedChange()
+{
+    QString error;
+    if (!ReviewMode() && !m_session.KeepTicks(m_page->Ticked(), &error))
+        qWarning("ticks not kept: %s", qPrintable(error));
 }
 
 void TFrmExam::PanScallResize()

@@ -95,6 +95,8 @@ public:
     void BtnRestoreClick();
     // A click on option index's picture, or its key: ticks it as a click on its box.
     void ImgClick(int index);
+    // The ticks changed: they are kept until the question is left.
+    void PageTickedChange();
     void PanScallResize();
 
     QTimer* tmr1 = nullptr;

@@ -120,6 +120,7 @@ private slots:
     void openExistingExam_data();
     void openExistingExam();
     void openExistingExamFailures();
+    void ticksSurviveAKill();
     void examKeyMapping_data();
     void examKeyMapping();
     void keysAnswerAsClicks();
@@ -1088,6 +1089,28 @@ void TestExam::openExistingExam()
     QVERIFY(fallback.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), QStringLiteral("继续"), limitSeconds));
     QCOMPARE(fallback.CurItemIndex(), 1);
     QCOMPARE(fallback.CurQuestionID(), 302);
+}
+
+void TestExam::ticksSurviveAKill()
+{
+    int examId = 0;
+    {
+        auto w = open(5);
+        examId = w->ExamID();
+        get<TOptionBox>(w.get(), "CKC")->click(); // question 1, not left yet
+        // The window goes without being closed, as a killed program's does.
+    }
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT IFNULL(F_USER_ANSWER,'-') FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=1")), QStringLiteral("-"));
+    TFrmExam w;
+    QVERIFY(w.OpenExistingExam(examId, QStringLiteral("一级MS--继续"), QStringLiteral("继续"), 90 * 60));
+    QCOMPARE(w.CurItemIndex(), 0);
+    QVERIFY(get<TOptionBox>(&w, "CKC")->isChecked());
+    QVERIFY(!get<TOptionBox>(&w, "CKB")->isChecked());
+    // Still not judged: leaving the question stores it as usual.
+    w.BtnNextClick();
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=1")), QStringLiteral("C"));
+    w.BtnPreClick();
+    QVERIFY(get<TOptionBox>(&w, "CKC")->isChecked());
 }
 
 void TestExam::openExistingExamFailures()

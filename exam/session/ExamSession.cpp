@@ -1,12 +1,25 @@
 #include "ExamSession.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "ExamLogic.h"
 #include "OfficeQuestion.h"
+#include "ProgramFolder.h"
 #include "ReviewBook.h"
 #include "UnDm.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
+
+// QFiles/Pending/{ExamID}.ticks: "AnswerID=letters" of a question whose
+// ticks were not stored yet.
+QString ticksFile(int examId)
+{
+    return ProgramFolder() + QStringLiteral("QFiles/Pending/%1.ticks").arg(examId);
+}
 
 int userId()
 {
@@ -96,6 +109,7 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
         return false;
     }
     m_sheet.Stored(status, answer);
+    QFile::remove(ticksFile(m_examId));
     // The wrong-answer book learns of every answer given; its failure never
     // fails the answer, which matters more (the book can be rebuilt from the
     // stored answers).
@@ -104,6 +118,33 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
                                   m_question.CorrectAnswer, &reviewError))
         qWarning("review state of question %d not updated: %s", m_question.QuestionID, qPrintable(reviewError));
     return true;
+}
+
+bool TExamSession::KeepTicks(const QString& answer, QString* error)
+{
+    if (m_review || m_examId <= 0 || m_question.AnswerID <= 0)
+        return true;
+    const QString file = ticksFile(m_examId);
+    if (!QDir().mkpath(QFileInfo(file).path()) ||
+        !WriteFileAtomically(file, QStringLiteral("%1=%2").arg(m_question.AnswerID).arg(answer).toUtf8())) {
+        if (error)
+            *error = QStringLiteral("无法保存当前题的选择");
+        return false;
+    }
+    return true;
+}
+
+QString TExamSession::KeptTicks() const
+{
+    QFile file(ticksFile(m_examId));
+    if (m_review || m_question.AnswerID <= 0 || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString line = QString::fromUtf8(file.read(256)).trimmed();
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0 || line.left(eq).toInt() != m_question.AnswerID)
+        return QString();
+    const QString letters = line.mid(eq + 1);
+    return letters == m_question.StoredAnswer ? QString() : letters;
 }
 
 bool TExamSession::SaveMark(QString* error)

@@ -44,6 +44,12 @@ public:
     // Judges and stores the answer of the choice question on screen with the
     // pending mark. *score receives the points it earned.
     bool SaveChoice(const QString& answer, double* score, QString* error);
+    // The ticks of the question on screen as the candidate changes them, kept
+    // in a small file beside the bank (not judged or sent before the question
+    // is left), so a killed program shows them again.
+    bool KeepTicks(const QString& answer, QString* error);
+    // Ticks kept for the question on screen that were never stored, else null.
+    QString KeptTicks() const;
     // Stores the pending mark of the Office question on screen when it changed,
     // and keeps the candidate folder's files as this attempt's work.
     bool SaveMark(QString* error);
