@@ -21,6 +21,15 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DYQ_FUZZ=ON >/dev/null || exit 1
 cmake --build build-fuzz -j"$(nproc)" --target $(printf 'fuzz_%s ' $targets) || exit 1
 
+# Each target's longest input: at least its largest seed and 4 KiB, so that
+# the Office reader's seeds (tens of KiB) are read whole and mutated as such.
+max_len_of() {
+  local largest
+  largest=$(find "tests/fuzz/corpus/$1" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
+  largest=${largest:-0}
+  echo $(( largest * 2 > 4096 ? largest * 2 : 4096 ))
+}
+
 status=0
 printf '%-12s %10s %8s %s\n' target runs seconds findings
 for t in $targets; do
@@ -29,7 +38,7 @@ for t in $targets; do
   rm -f "$work"/artifacts/*
   log=$work/log.txt
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    build-fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    build-fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
