@@ -162,6 +162,8 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     // Sorted by the key each row keeps (numbers and days), not by its text.
     ui->Lv3->setSortingEnabled(true);
     ui->Lv3->sortByColumn(0, Qt::AscendingOrder);
+    // The records page says how it is used.
+    ui->Lv4->setToolTip(QStringLiteral("回车或双击：继续未完成的练习，或查看已交卷的试卷；Delete：删除"));
     ui->Lv4->setColumnWidth(0, 60);
     ui->Lv4->setColumnWidth(1, 260);
     ui->Lv4->setColumnWidth(2, 140);

@@ -338,6 +338,7 @@ void TestPages::examList()
     auto w = openMain(4);
     auto* lv4 = get<QTreeWidget>(w.get(), "Lv4");
     QCOMPARE(headers(lv4), (QStringList{"序号", "试卷名称", "开始时间", "用时", "得分", "状态"}));
+    QVERIFY(lv4->toolTip().contains(QStringLiteral("双击")) && lv4->toolTip().contains(QStringLiteral("Delete")));
     QCOMPARE(m_bank->Statements, QStringList{"SELECT * FROM V_USER_EXAM WHERE F_USER_ID=1 AND F_SUBJECT_ID=11 ORDER BY F_EXAM_ID DESC"});
     QCOMPARE(lv4->topLevelItemCount(), 3);
     // Newest first; a practice's full score is the sum of its questions' points.
