@@ -158,8 +158,9 @@ void TestRemoteFiles::boundedTransfers_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("deadline"); // each row can end only by the limit it names
     QTest::addColumn<int>("maxBytes");
-    QTest::newRow("one byte every 100 ms, past the deadline") << int(TFileServer::Mode::Trickle) << 800 << 1024 * 1024;
-    QTest::newRow("a body without end, past the size bound") << int(TFileServer::Mode::Endless) << 100000 << 1024 * 1024;
+    QTest::addColumn<bool>("waits"); // long enough for the test's timer to fire meanwhile
+    QTest::newRow("one byte every 100 ms, past the deadline") << int(TFileServer::Mode::Trickle) << 800 << 1024 * 1024 << true;
+    QTest::newRow("a body without end, past the size bound") << int(TFileServer::Mode::Endless) << 100000 << 1024 * 1024 << false;
 }
 
 void TestRemoteFiles::boundedTransfers()
@@ -167,6 +168,7 @@ void TestRemoteFiles::boundedTransfers()
     QFETCH(int, mode);
     QFETCH(int, deadline);
     QFETCH(int, maxBytes);
+    QFETCH(bool, waits);
     TFileServer server;
     server.Put(QStringLiteral("task.docx"), QByteArray(2000, 'x'));
     server.SetMode(QStringLiteral("task.docx"), TFileServer::Mode(mode));
@@ -183,7 +185,8 @@ void TestRemoteFiles::boundedTransfers()
     Http::SetLimits({}, {});
     QCOMPARE(local, QString());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QVERIFY(ticks > 0);
+    if (waits)
+        QVERIFY(ticks > 0);
 }
 
 void TestRemoteFiles::downloadRefusesUnsafeNames_data()
