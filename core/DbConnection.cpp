@@ -78,6 +78,17 @@ std::unique_ptr<TDbConnection> TDbConnection::ForProgram(const QString& programF
     return SqlServer(host, 7818, QString::fromUtf8(YQ_ODBC_DRIVER));
 }
 
+std::unique_ptr<TDbConnection> TDbConnection::ForTool(const QString& bankFile, const QString& server,
+                                                      const QString& programFolder)
+{
+    if (!bankFile.isEmpty())
+        return Embedded(bankFile);
+    if (server.isEmpty())
+        return ForProgram(programFolder);
+    const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
+    return SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
+}
+
 QString TDbConnection::Description() const
 {
     return m_engine == Engine::Embedded ? m_target : QStringLiteral("SQL Server (ODBC)");

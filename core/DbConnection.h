@@ -29,6 +29,11 @@ public:
     static QString DefaultPassword();
     // The connection that this build of the program opens from its program folder.
     static std::unique_ptr<TDbConnection> ForProgram(const QString& programFolder);
+    // The connection a tool is told to use: a bank file (--bank), a SQL Server
+    // "HOST[,PORT]" (--server, port 7818 unless given) with this build's
+    // driver and login, else the program folder's.
+    static std::unique_ptr<TDbConnection> ForTool(const QString& bankFile, const QString& server,
+                                                  const QString& programFolder);
 
     ~TDbConnection();
     TDbConnection(const TDbConnection&) = delete;

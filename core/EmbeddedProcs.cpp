@@ -175,9 +175,10 @@ bool submitExam(QSqlDatabase& db, int examId, TQuery& query, bool* hasRows, QStr
     return true;
 }
 
-// Exams without a paper: 1 practice of collected questions, 2 practice of
-// wrongly answered ones.
-enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2 };
+// Exams without a paper: 1 practice of collected questions, 2 of wrongly
+// answered ones, 3 a review of the due questions of the wrong-answer book,
+// 4 a practice of one topic's open questions.
+enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2, ReviewPractice = 3, TopicPractice = 4 };
 
 // The questions of a practice, in the order they are worked.
 const QString kCollectedQuestions = QStringLiteral(
@@ -197,6 +198,36 @@ const QString kWrongQuestions = QStringLiteral(
     ") t WHERE F_RANK=1 AND COALESCE(F_USER_ANSWER,'')<>COALESCE(F_ANSWER,'') "
     "ORDER BY F_EXAM_ID DESC, F_ANSWER_ID DESC");
 
+// Inside the caller's transaction: a practice exam of the given kind over the
+// questions, in their order, with its row (F_EXAM_ID, F_QUESTION_COUNT) in
+// *rows; nothing when there are no questions.
+bool insertPractice(QSqlDatabase& db, int kind, int subjectId, int userId, const QVector<int>& questions,
+                    QVector<QVector<QVariant>>* rows, QString* error)
+{
+    if (questions.isEmpty())
+        return true;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
+    ins.addBindValue(userId);
+    ins.addBindValue(Clock::StoredTime(Clock::Now()));
+    ins.addBindValue(kind);
+    ins.addBindValue(subjectId);
+    if (!ins.exec())
+        return fail(error, sqlErrorText(ins.lastError()));
+    const qlonglong examId = ins.lastInsertId().toLongLong();
+    QSqlQuery answer(db);
+    answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
+    for (int i = 0; i < questions.size(); ++i) {
+        answer.bindValue(0, examId);
+        answer.bindValue(1, questions.at(i));
+        answer.bindValue(2, i + 1);
+        if (!answer.exec())
+            return fail(error, sqlErrorText(answer.lastError()));
+    }
+    rows->append({QVariant(examId), QVariant(int(questions.size()))});
+    return true;
+}
+
 // Creates an exam of the given kind over the questions the selection finds:
 // one row (F_EXAM_ID, F_QUESTION_COUNT), or no exam and no row when it finds none.
 bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, TQuery& query, bool* hasRows, QString* error)
@@ -214,27 +245,8 @@ bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, 
     while (pick.next())
         questions << pick.value(0).toInt();
     QVector<QVector<QVariant>> rows;
-    if (!questions.isEmpty()) {
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
-        ins.addBindValue(userId);
-        ins.addBindValue(Clock::StoredTime(Clock::Now()));
-        ins.addBindValue(int(kind));
-        ins.addBindValue(subjectId);
-        if (!ins.exec())
-            return fail(error, sqlErrorText(ins.lastError()));
-        const qlonglong examId = ins.lastInsertId().toLongLong();
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
-        for (int i = 0; i < questions.size(); ++i) {
-            answer.bindValue(0, examId);
-            answer.bindValue(1, questions.at(i));
-            answer.bindValue(2, i + 1);
-            if (!answer.exec())
-                return fail(error, sqlErrorText(answer.lastError()));
-        }
-        rows.append({QVariant(examId), QVariant(int(questions.size()))});
-    }
+    if (!insertPractice(db, kind, subjectId, userId, questions, &rows, error))
+        return false;
     if (!tx.commit())
         return fail(error, sqlErrorText(db.lastError()));
     query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
@@ -248,7 +260,6 @@ bool createPractice(QSqlDatabase& db, ExamKind kind, int subjectId, int userId, 
 // and no row when nothing is due.
 bool createReviewExam(QSqlDatabase& db, int subjectId, int userId, TQuery& query, bool* hasRows, QString* error)
 {
-    constexpr int kReviewPractice = 3;
     const QDateTime now = Clock::Now();
     Transaction tx(db);
     if (!tx.started())
@@ -275,28 +286,12 @@ bool createReviewExam(QSqlDatabase& db, int subjectId, int userId, TQuery& query
     }
     pick.finish();
     ReviewBook::SortDue(&due, now.date(), ReviewBook::PracticeSize);
+    QVector<int> questions;
+    for (const ReviewBook::State& state : std::as_const(due))
+        questions << state.QuestionID;
     QVector<QVector<QVariant>> rows;
-    if (!due.isEmpty()) {
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
-        ins.addBindValue(userId);
-        ins.addBindValue(Clock::StoredTime(now));
-        ins.addBindValue(kReviewPractice);
-        ins.addBindValue(subjectId);
-        if (!ins.exec())
-            return fail(error, sqlErrorText(ins.lastError()));
-        const qlonglong examId = ins.lastInsertId().toLongLong();
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
-        for (int i = 0; i < due.size(); ++i) {
-            answer.bindValue(0, examId);
-            answer.bindValue(1, due.at(i).QuestionID);
-            answer.bindValue(2, i + 1);
-            if (!answer.exec())
-                return fail(error, sqlErrorText(answer.lastError()));
-        }
-        rows.append({QVariant(examId), QVariant(int(due.size()))});
-    }
+    if (!insertPractice(db, ReviewPractice, subjectId, userId, questions, &rows, error))
+        return false;
     if (!tx.commit())
         return fail(error, tx.errorText());
     query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));
@@ -319,7 +314,6 @@ const QString kTopicQuestions = QStringLiteral(
     " LEFT JOIN T_PAPER_QUESTION o ON o.F_PAPER_ID=s.F_TOPIC_ID AND o.F_QUESTION_ID=s.F_QUESTION_ID"
     " WHERE s.F_SUBJECT_ID=? AND s.F_TOPIC_ID=? AND (l.F_QUESTION_ID IS NULL OR l.F_USER_SCORE < s.F_SCORE)"
     " ORDER BY IFNULL(o.F_QUESTION_INDEX,0), s.F_QUESTION_ID");
-constexpr int kTopicPractice = 4;
 
 bool createTopicPractice(QSqlDatabase& db, int subjectId, int userId, int topic, TQuery& query, bool* hasRows, QString* error)
 {
@@ -339,27 +333,8 @@ bool createTopicPractice(QSqlDatabase& db, int subjectId, int userId, int topic,
         questions << pick.value(0).toInt();
     pick.finish();
     QVector<QVector<QVariant>> rows;
-    if (!questions.isEmpty()) {
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO T_EXAM(F_PAPER_ID,F_USER_ID,F_START_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES(0,?,?,?,?)"));
-        ins.addBindValue(userId);
-        ins.addBindValue(Clock::StoredTime(Clock::Now()));
-        ins.addBindValue(kTopicPractice);
-        ins.addBindValue(subjectId);
-        if (!ins.exec())
-            return fail(error, sqlErrorText(ins.lastError()));
-        const qlonglong examId = ins.lastInsertId().toLongLong();
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral("INSERT INTO T_EXAM_ANSWER(F_EXAM_ID,F_QUESTION_ID,F_QUESTION_INDEX) VALUES(?,?,?)"));
-        for (int i = 0; i < questions.size(); ++i) {
-            answer.bindValue(0, examId);
-            answer.bindValue(1, questions.at(i));
-            answer.bindValue(2, i + 1);
-            if (!answer.exec())
-                return fail(error, sqlErrorText(answer.lastError()));
-        }
-        rows.append({QVariant(examId), QVariant(int(questions.size()))});
-    }
+    if (!insertPractice(db, TopicPractice, subjectId, userId, questions, &rows, error))
+        return false;
     if (!tx.commit())
         return fail(error, tx.errorText());
     query.SetResult({QStringLiteral("F_EXAM_ID"), QStringLiteral("F_QUESTION_COUNT")}, std::move(rows));

@@ -16,8 +16,6 @@
 #include "ProgramFolder.h"
 #include "UnDm.h"
 
-#include "BuildConfig.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -86,14 +84,8 @@ struct Args
 
 std::unique_ptr<TDbConnection> connectionFor(const Args& args)
 {
-    if (args.Values.contains(QStringLiteral("--bank")))
-        return TDbConnection::Embedded(args.Values.value(QStringLiteral("--bank")));
-    if (args.Values.contains(QStringLiteral("--server"))) {
-        const QString server = args.Values.value(QStringLiteral("--server"));
-        const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
-        return TDbConnection::SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
-    }
-    return TDbConnection::ForProgram(ProgramFolder());
+    return TDbConnection::ForTool(args.Values.value(QStringLiteral("--bank")), args.Values.value(QStringLiteral("--server")),
+                                  ProgramFolder());
 }
 
 // 12,13,14,20 -> "12-14,20"

@@ -4,12 +4,10 @@
 //   tksql [--bank FILE | --server HOST[,PORT]] "STATEMENT"
 // --server reaches a SQL Server with this build's ODBC driver and login.
 
+#include "DbConnection.h"
 #include "DbQuery.h"
 #include "ProgramFolder.h"
 #include "SqlText.h"
-#include "DbConnection.h"
-
-#include "BuildConfig.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -37,15 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString sql = args.first();
-    std::unique_ptr<TDbConnection> connection;
-    if (!bank.isEmpty()) {
-        connection = TDbConnection::Embedded(bank);
-    } else if (!server.isEmpty()) {
-        const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
-        connection = TDbConnection::SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
-    } else {
-        connection = TDbConnection::ForProgram(ProgramFolder());
-    }
+    std::unique_ptr<TDbConnection> connection = TDbConnection::ForTool(bank, server, ProgramFolder());
     QString error;
     if (!connection->Open(&error)) {
         err << error << '\n';

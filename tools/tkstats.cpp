@@ -12,8 +12,6 @@
 #include "StatsStore.h"
 #include "UnDm.h"
 
-#include "BuildConfig.h"
-
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -44,15 +42,7 @@ int main(int argc, char** argv)
         err << "usage: tkstats [--bank FILE | --server HOST[,PORT]] --user ID --subject ID\n";
         return 2;
     }
-    std::unique_ptr<TDbConnection> connection;
-    if (!bank.isEmpty()) {
-        connection = TDbConnection::Embedded(bank);
-    } else if (!server.isEmpty()) {
-        const int port = server.contains(QLatin1Char(',')) ? server.section(QLatin1Char(','), 1).toInt() : 7818;
-        connection = TDbConnection::SqlServer(server.section(QLatin1Char(','), 0, 0), port, QString::fromUtf8(YQ_ODBC_DRIVER));
-    } else {
-        connection = TDbConnection::ForProgram(ProgramFolder());
-    }
+    std::unique_ptr<TDbConnection> connection = TDbConnection::ForTool(bank, server, ProgramFolder());
     QString error;
     if (!connection->Open(&error)) {
         err << error << '\n';

@@ -12,7 +12,6 @@
 #include "officecheck/OoxmlPackage.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -89,16 +88,6 @@ bool acceptTaskFile(const QString& remoteName, const QString& path)
                                                   : suffix == QLatin1String("xlsx") ? OfficeCheck::OfficeDoc::Format::Excel
                                                                                      : OfficeCheck::OfficeDoc::Format::Slides;
     return doc->format() == format;
-}
-
-bool loadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
-{
-    if (!Dm) {
-        if (error)
-            *error = QStringLiteral("没有数据库连接");
-        return false;
-    }
-    return OfficeCheck::LoadPoints(*Dm, questionId, points, error);
 }
 
 } // namespace
@@ -227,7 +216,12 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
 
 bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
 {
-    return loadPoints(questionId, points, error);
+    if (!Dm) {
+        if (error)
+            *error = QStringLiteral("没有数据库连接");
+        return false;
+    }
+    return OfficeCheck::LoadPoints(*Dm, questionId, points, error);
 }
 
 Outcome Judge(const TExamQuestion& question, const QList<OfficeCheck::CheckPoint>& points)
@@ -249,21 +243,12 @@ Outcome Judge(const TExamQuestion& question, const QList<OfficeCheck::CheckPoint
     return outcome;
 }
 
-bool Check(const TExamQuestion& question, Outcome* outcome, QString* error)
-{
-    QList<OfficeCheck::CheckPoint> points;
-    if (!loadPoints(question.QuestionID, &points, error))
-        return false;
-    *outcome = Judge(question, points);
-    return true;
-}
-
 bool PlanSubmissionCheck(int examId, int questionId, double score, SubmissionCheck* check, QString* error)
 {
     *check = SubmissionCheck();
     check->QuestionID = questionId;
     check->Score = score;
-    if (!loadPoints(questionId, &check->Points, error))
+    if (!LoadPoints(questionId, &check->Points, error))
         return false;
     // Only this attempt's work counts: the candidate folder while it is the
     // attempt's, else the copy kept of it; an attempt without either earns nothing.

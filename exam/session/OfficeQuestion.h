@@ -44,10 +44,9 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
 bool KeepAttempt(int examId, int questionId, QString* error);
 
 // The check of what the candidate folder holds. With check points: each
-// point's verdict and the score out of the question's score (*answered false
+// point's verdict and the score out of the question's score (Answered false
 // for work left as the material). Without points: the differences from the
-// reference files, or a line that nothing can be checked. False with the
-// failure text when the points cannot be read.
+// reference files, or a line that nothing can be checked.
 struct Outcome
 {
     bool HasPoints = false;
@@ -55,9 +54,9 @@ struct Outcome
     bool Answered = false;
     QStringList Differences;         // without points
 };
-bool Check(const TExamQuestion& question, Outcome* outcome, QString* error);
-// The two halves of Check: the points through the data module (on the
-// window's thread), then the files alone (safe on a worker thread).
+// The check in two halves: the points through the data module (on the
+// window's thread; false with the failure text), then the files alone (safe
+// on a worker thread).
 bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error);
 Outcome Judge(const TExamQuestion& question, const QList<OfficeCheck::CheckPoint>& points);
 
