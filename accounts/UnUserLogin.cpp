@@ -22,6 +22,9 @@ const QString kTitle = QStringLiteral("登录");
 
 TFrmUserLOgin::TFrmUserLOgin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmUserLOgin>())
 {
+    // The skin before the form's widgets exist, so that each is styled once
+    // rather than built plain and styled again.
+    Dm->ChangeSkin(Settings::ReadSkin());
     ui->setupUi(this);
     KeepInputRepresentable(this);
     // Fixed border, no caption buttons.

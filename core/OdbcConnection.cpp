@@ -1,5 +1,6 @@
 #include "OdbcConnection.h"
 
+#include "LateLibrary.h"
 #include "SqlText.h"
 
 #include "DbQuery.h"
@@ -26,6 +27,57 @@ namespace {
 
 int g_statementSeconds = 0;
 
+// The driver manager's functions, bound when the first connection opens
+// (odbc32 on Windows, libodbc.so.2 elsewhere).
+struct TOdbcApi
+{
+    decltype(&::SQLAllocHandle) AllocHandle = nullptr;
+    decltype(&::SQLDescribeColW) DescribeColW = nullptr;
+    decltype(&::SQLDisconnect) Disconnect = nullptr;
+    decltype(&::SQLDriverConnectW) DriverConnectW = nullptr;
+    decltype(&::SQLExecDirectW) ExecDirectW = nullptr;
+    decltype(&::SQLFetch) Fetch = nullptr;
+    decltype(&::SQLFreeHandle) FreeHandle = nullptr;
+    decltype(&::SQLGetConnectAttrW) GetConnectAttrW = nullptr;
+    decltype(&::SQLGetData) GetData = nullptr;
+    decltype(&::SQLGetDiagRecW) GetDiagRecW = nullptr;
+    decltype(&::SQLMoreResults) MoreResults = nullptr;
+    decltype(&::SQLNumResultCols) NumResultCols = nullptr;
+    decltype(&::SQLSetConnectAttrW) SetConnectAttrW = nullptr;
+    decltype(&::SQLSetEnvAttr) SetEnvAttr = nullptr;
+    decltype(&::SQLSetStmtAttrW) SetStmtAttrW = nullptr;
+};
+
+void bindOdbc(TLateLibrary& lib, TOdbcApi& a)
+{
+    lib.Bind(a.AllocHandle, "SQLAllocHandle");
+    lib.Bind(a.DescribeColW, "SQLDescribeColW");
+    lib.Bind(a.Disconnect, "SQLDisconnect");
+    lib.Bind(a.DriverConnectW, "SQLDriverConnectW");
+    lib.Bind(a.ExecDirectW, "SQLExecDirectW");
+    lib.Bind(a.Fetch, "SQLFetch");
+    lib.Bind(a.FreeHandle, "SQLFreeHandle");
+    lib.Bind(a.GetConnectAttrW, "SQLGetConnectAttrW");
+    lib.Bind(a.GetData, "SQLGetData");
+    lib.Bind(a.GetDiagRecW, "SQLGetDiagRecW");
+    lib.Bind(a.MoreResults, "SQLMoreResults");
+    lib.Bind(a.NumResultCols, "SQLNumResultCols");
+    lib.Bind(a.SetConnectAttrW, "SQLSetConnectAttrW");
+    lib.Bind(a.SetEnvAttr, "SQLSetEnvAttr");
+    lib.Bind(a.SetStmtAttrW, "SQLSetStmtAttrW");
+}
+
+// The bound functions, or null with the reason when the driver manager is
+// missing.
+const TOdbcApi* odbc(QString* reason = nullptr)
+{
+#ifdef _WIN32
+    return BindLate<TOdbcApi>(QStringLiteral("odbc32"), 0, bindOdbc, reason);
+#else
+    return BindLate<TOdbcApi>(QStringLiteral("odbc"), 2, bindOdbc, reason);
+#endif
+}
+
 SQLWCHAR* wide(const QString& text)
 {
     return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(text.utf16()));
@@ -51,7 +103,7 @@ TDiag diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLWCHAR text[1024] = {};
         SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN r = odbc()->GetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(r))
             break;
         d.States << fromWide(state, 5);
@@ -74,11 +126,11 @@ bool fail(QString* error, const QString& text)
 class TStatement
 {
 public:
-    explicit TStatement(SQLHDBC dbc) { m_ok = SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)); }
+    explicit TStatement(SQLHDBC dbc) { m_ok = SQL_SUCCEEDED(odbc()->AllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)); }
     ~TStatement()
     {
         if (m_ok)
-            SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+            odbc()->FreeHandle(SQL_HANDLE_STMT, m_stmt);
     }
     TStatement(const TStatement&) = delete;
     TStatement& operator=(const TStatement&) = delete;
@@ -139,7 +191,7 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QVariant* value, QString* erro
     QString text;
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(stmt, column, SQL_C_WCHAR, buffer.data(), room, &length);
+        const SQLRETURN r = odbc()->GetData(stmt, column, SQL_C_WCHAR, buffer.data(), room, &length);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -167,7 +219,7 @@ bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QVariant* value, QString* er
     QByteArray bytes;
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(stmt, column, SQL_C_BINARY, buffer.data(), room, &length);
+        const SQLRETURN r = odbc()->GetData(stmt, column, SQL_C_BINARY, buffer.data(), room, &length);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -191,7 +243,7 @@ bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, Kind kind, QVariant* value, Q
     case Kind::Integer: {
         SQLBIGINT n = 0;
         SQLLEN length = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_SBIGINT, &n, sizeof n, &length)))
+        if (!SQL_SUCCEEDED(odbc()->GetData(stmt, column, SQL_C_SBIGINT, &n, sizeof n, &length)))
             return fail(error, diagnostics(SQL_HANDLE_STMT, stmt).Text);
         *value = length == SQL_NULL_DATA ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(qlonglong(n));
         return true;
@@ -199,7 +251,7 @@ bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, Kind kind, QVariant* value, Q
     case Kind::Float: {
         double d = 0;
         SQLLEN length = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_DOUBLE, &d, sizeof d, &length)))
+        if (!SQL_SUCCEEDED(odbc()->GetData(stmt, column, SQL_C_DOUBLE, &d, sizeof d, &length)))
             return fail(error, diagnostics(SQL_HANDLE_STMT, stmt).Text);
         *value = length == SQL_NULL_DATA ? QVariant(QMetaType(QMetaType::Double)) : QVariant(d);
         return true;
@@ -226,14 +278,14 @@ bool readResult(SQLHSTMT stmt, SQLSMALLINT columnCount, TQuery& query, QString* 
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits, &nullable)))
+        if (!SQL_SUCCEEDED(odbc()->DescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits, &nullable)))
             return fail(error, diagnostics(SQL_HANDLE_STMT, stmt).Text);
         names << fromWide(name, qMin<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
         kinds.push_back(kindOf(type));
     }
     QVector<QVector<QVariant>> rows;
     for (;;) {
-        const SQLRETURN r = SQLFetch(stmt);
+        const SQLRETURN r = odbc()->Fetch(stmt);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -320,24 +372,27 @@ bool TOdbcConnection::Open(QString* error)
 {
     if (IsOpen())
         return true;
+    QString missing;
+    if (!odbc(&missing))
+        return fail(error, QStringLiteral("ODBC 驱动管理器不可用（") + missing + QStringLiteral("）"));
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    if (!SQL_SUCCEEDED(odbc()->AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return fail(error, QStringLiteral("ODBC 驱动管理器不可用"));
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    odbc()->SetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    if (!SQL_SUCCEEDED(odbc()->AllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
         const QString text = diagnostics(SQL_HANDLE_ENV, env).Text;
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        odbc()->FreeHandle(SQL_HANDLE_ENV, env);
         return fail(error, text);
     }
-    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kConnectSeconds)), 0);
-    SQLSetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kConnectSeconds)), 0);
-    const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, wide(m_connectionString), SQL_NTS, nullptr, 0, nullptr,
+    odbc()->SetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kConnectSeconds)), 0);
+    odbc()->SetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kConnectSeconds)), 0);
+    const SQLRETURN r = odbc()->DriverConnectW(dbc, nullptr, wide(m_connectionString), SQL_NTS, nullptr, 0, nullptr,
                                           SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         const QString text = diagnostics(SQL_HANDLE_DBC, dbc).Text;
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        odbc()->FreeHandle(SQL_HANDLE_DBC, dbc);
+        odbc()->FreeHandle(SQL_HANDLE_ENV, env);
         return fail(error, text);
     }
     m_env = env;
@@ -348,12 +403,12 @@ bool TOdbcConnection::Open(QString* error)
 void TOdbcConnection::Close()
 {
     if (m_dbc) {
-        SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        odbc()->Disconnect(m_dbc);
+        odbc()->FreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = nullptr;
     }
     if (m_env) {
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        odbc()->FreeHandle(SQL_HANDLE_ENV, m_env);
         m_env = nullptr;
     }
 }
@@ -361,7 +416,7 @@ void TOdbcConnection::Close()
 bool TOdbcConnection::dead() const
 {
     SQLUINTEGER state = SQL_CD_FALSE;
-    return m_dbc && SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr))
+    return m_dbc && SQL_SUCCEEDED(odbc()->GetConnectAttrW(m_dbc, SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr))
         && state == SQL_CD_TRUE;
 }
 
@@ -418,14 +473,14 @@ bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& que
         return fail(error, d.Text);
     }
     const int timeout = g_statementSeconds > 0 ? g_statementSeconds : kStatementSeconds;
-    SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    odbc()->SetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
     auto failed = [&]() {
         const TDiag d = diagnostics(SQL_HANDLE_STMT, stmt.get());
         *lost = dead() || isLinkState(d.States);
         query.Close();
         return fail(error, d.Text);
     };
-    SQLRETURN r = SQLExecDirectW(stmt.get(), wide(sql), SQL_NTS);
+    SQLRETURN r = odbc()->ExecDirectW(stmt.get(), wide(sql), SQL_NTS);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         return failed();
     // Every result of the batch is taken, so that an error the server reports
@@ -433,7 +488,7 @@ bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& que
     bool haveRows = false;
     while (r != SQL_NO_DATA) {
         SQLSMALLINT columns = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)))
+        if (!SQL_SUCCEEDED(odbc()->NumResultCols(stmt.get(), &columns)))
             return failed();
         if (columns > 0 && wanted != ResultRows::None && !haveRows) {
             if (!readResult(stmt.get(), columns, query, error)) {
@@ -443,7 +498,7 @@ bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& que
             }
             haveRows = true;
         }
-        r = SQLMoreResults(stmt.get());
+        r = odbc()->MoreResults(stmt.get());
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
             return failed();
     }

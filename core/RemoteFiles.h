@@ -2,38 +2,19 @@
 // Files on the file server: base URL + "/" + a relative name, fetched with one
 // HTTP GET each, into the local cache folders or straight into a picture.
 
+#include "TransferPlugin.h"
+
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QVector>
 
 #include <functional>
 
-#include <QImage>
-
 // The local file name for a remote name: its last "/"-separated item.
 QString UrlFileName(const QString& name);
 // A local name that stays inside its folder ("..", ".", empty, "\", ":" and "/" do not).
 bool IsSafeLocalName(const QString& fileName);
-
-class QIODevice;
-
-// What one transfer may take: its body's size and its time from start to end,
-// whatever the server does (one byte every few seconds never ends a transfer
-// by inactivity alone).
-struct TTransferLimits
-{
-    qint64 MaxBytes = 0;
-    int DeadlineMs = 0;
-};
-
-struct TFetch
-{
-    QString Url;
-    bool Ok = false;
-    QByteArray Data;
-    // Where the body goes instead of Data (a file being written), or null.
-    QIODevice* Sink = nullptr;
-};
 
 namespace Http {
 // Runs every GET at once and returns when all have ended. The window that

@@ -3,6 +3,7 @@
 #include "UnCompress.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 #include <QFile>
 
 QString TSkinData::StoredSkinFile(int number)
@@ -41,7 +42,10 @@ bool TSkinData::Apply(int number)
     // setStyleSheet is a slot of the widget application; called by name so the
     // data layer does not link the widget library. A console tool has no such
     // slot and simply keeps no style.
-    if (auto* app = QCoreApplication::instance())
+    // Setting the sheet the program already has would only polish every
+    // widget again.
+    auto* app = QCoreApplication::instance();
+    if (app && app->property("styleSheet").toString() != sheet)
         QMetaObject::invokeMethod(app, "setStyleSheet", Qt::DirectConnection, Q_ARG(QString, sheet));
     m_applied = number;
     return true;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
@@ -17,8 +18,12 @@ bool LoadShippedPicture(QLabel* image, const QString& source, const QString& tem
         return false;
     QDir().mkpath(QFileInfo(to).absolutePath()); // a per-user folder starts empty
     DecompressFile(from, to);
-    QPixmap pixmap;
-    const bool loaded = pixmap.load(to);
+    // Read as its name says: a reader left to guess asks every image plugin
+    // first, which loads them all (and libjpeg) before the first window.
+    QImageReader reader(to, QFileInfo(to).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap pixmap = QPixmap::fromImage(reader.read());
+    const bool loaded = !pixmap.isNull();
     QFile::remove(to);
     if (loaded)
         image->setPixmap(pixmap);

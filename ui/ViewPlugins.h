@@ -69,6 +69,4 @@ namespace ViewPlugins {
 // missing or broken, so the window shows no page / no video.
 IPageView* CreatePageView(QWidget* parent);
 IVideoView* CreateVideoView(QWidget* parent);
-// The folders searched for the plugins, in order.
-QStringList SearchFolders();
 } // namespace ViewPlugins

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include "LateLibrary.h"
+
 #include <zip.h>
 
 #include <array>
@@ -14,6 +16,56 @@
 namespace OfficeCheck {
 
 namespace {
+
+// libzip's functions, bound when the first document is opened (libzip.so.4;
+// zip.dll on Windows): the program starts without the zip reader.
+struct TZipApi
+{
+    decltype(&::zip_discard) Discard = nullptr;
+    decltype(&::zip_error_fini) ErrorFini = nullptr;
+    decltype(&::zip_error_init) ErrorInit = nullptr;
+    decltype(&::zip_error_strerror) ErrorStrerror = nullptr;
+    decltype(&::zip_fclose) Fclose = nullptr;
+    decltype(&::zip_file_strerror) FileStrerror = nullptr;
+    decltype(&::zip_fopen_index) FopenIndex = nullptr;
+    decltype(&::zip_fread) Fread = nullptr;
+    decltype(&::zip_get_name) GetName = nullptr;
+    decltype(&::zip_get_num_entries) GetNumEntries = nullptr;
+    decltype(&::zip_name_locate) NameLocate = nullptr;
+    decltype(&::zip_open_from_source) OpenFromSource = nullptr;
+    decltype(&::zip_source_buffer_create) SourceBufferCreate = nullptr;
+    decltype(&::zip_source_free) SourceFree = nullptr;
+    decltype(&::zip_stat_index) StatIndex = nullptr;
+    decltype(&::zip_stat_init) StatInit = nullptr;
+    decltype(&::zip_strerror) Strerror = nullptr;
+};
+
+void bindZip(TLateLibrary& lib, TZipApi& a)
+{
+    lib.Bind(a.Discard, "zip_discard");
+    lib.Bind(a.ErrorFini, "zip_error_fini");
+    lib.Bind(a.ErrorInit, "zip_error_init");
+    lib.Bind(a.ErrorStrerror, "zip_error_strerror");
+    lib.Bind(a.Fclose, "zip_fclose");
+    lib.Bind(a.FileStrerror, "zip_file_strerror");
+    lib.Bind(a.FopenIndex, "zip_fopen_index");
+    lib.Bind(a.Fread, "zip_fread");
+    lib.Bind(a.GetName, "zip_get_name");
+    lib.Bind(a.GetNumEntries, "zip_get_num_entries");
+    lib.Bind(a.NameLocate, "zip_name_locate");
+    lib.Bind(a.OpenFromSource, "zip_open_from_source");
+    lib.Bind(a.SourceBufferCreate, "zip_source_buffer_create");
+    lib.Bind(a.SourceFree, "zip_source_free");
+    lib.Bind(a.StatIndex, "zip_stat_index");
+    lib.Bind(a.StatInit, "zip_stat_init");
+    lib.Bind(a.Strerror, "zip_strerror");
+}
+
+// The bound functions, or null with the reason when libzip is missing.
+const TZipApi* zipApi(QString* reason = nullptr)
+{
+    return BindLate<TZipApi>(QStringLiteral("zip"), 4, bindZip, reason);
+}
 
 Ns NsOf(QStringView uri)
 {
@@ -534,7 +586,7 @@ struct Package::Impl {
 Package::~Package()
 {
     if (d && d->zip)
-        zip_discard(d->zip);
+        zipApi()->Discard(d->zip);
 }
 
 std::unique_ptr<Package> Package::OpenFile(const QString& path, QString* error)
@@ -557,27 +609,32 @@ std::unique_ptr<Package> Package::OpenBytes(const QByteArray& bytes, QString* er
         *error = QStringLiteral("file too large");
         return nullptr;
     }
+    QString missing;
+    if (!zipApi(&missing)) {
+        *error = missing;
+        return nullptr;
+    }
     std::unique_ptr<Package> package(new Package);
     package->d = std::make_unique<Impl>();
     package->d->bytes = bytes;
     zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* source = zip_source_buffer_create(package->d->bytes.constData(),
+    zipApi()->ErrorInit(&zerr);
+    zip_source_t* source = zipApi()->SourceBufferCreate(package->d->bytes.constData(),
                                                     static_cast<zip_uint64_t>(package->d->bytes.size()), 0, &zerr);
     if (!source) {
-        *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_error_fini(&zerr);
+        *error = QString::fromUtf8(zipApi()->ErrorStrerror(&zerr));
+        zipApi()->ErrorFini(&zerr);
         return nullptr;
     }
-    package->d->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    package->d->zip = zipApi()->OpenFromSource(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
     if (!package->d->zip) {
-        *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_source_free(source);
-        zip_error_fini(&zerr);
+        *error = QString::fromUtf8(zipApi()->ErrorStrerror(&zerr));
+        zipApi()->SourceFree(source);
+        zipApi()->ErrorFini(&zerr);
         return nullptr;
     }
-    zip_error_fini(&zerr);
-    const zip_int64_t entries = zip_get_num_entries(package->d->zip, 0);
+    zipApi()->ErrorFini(&zerr);
+    const zip_int64_t entries = zipApi()->GetNumEntries(package->d->zip, 0);
     if (entries < 0 || entries > MaxEntries) {
         *error = QStringLiteral("too many entries");
         return nullptr;
@@ -588,9 +645,9 @@ std::unique_ptr<Package> Package::OpenBytes(const QByteArray& bytes, QString* er
 QStringList Package::PartNames() const
 {
     QStringList names;
-    const zip_int64_t n = zip_get_num_entries(d->zip, 0);
+    const zip_int64_t n = zipApi()->GetNumEntries(d->zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        if (const char* name = zip_get_name(d->zip, static_cast<zip_uint64_t>(i), 0))
+        if (const char* name = zipApi()->GetName(d->zip, static_cast<zip_uint64_t>(i), 0))
             names << QString::fromUtf8(name);
     }
     return names;
@@ -598,19 +655,19 @@ QStringList Package::PartNames() const
 
 bool Package::Has(const QString& part) const
 {
-    return zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return zipApi()->NameLocate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
 bool Package::Inflate(const QString& part, const std::function<bool(const char*, qsizetype, QString*)>& sink, QString* error)
 {
-    const zip_int64_t index = zip_name_locate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    const zip_int64_t index = zipApi()->NameLocate(d->zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         *error = QStringLiteral("missing part %1").arg(part);
         return false;
     }
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(d->zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    zipApi()->StatInit(&st);
+    if (zipApi()->StatIndex(d->zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
         *error = QStringLiteral("damaged entry %1").arg(part);
         return false;
     }
@@ -625,9 +682,9 @@ bool Package::Inflate(const QString& part, const std::function<bool(const char*,
         *error = QStringLiteral("entry too large %1").arg(part);
         return false;
     }
-    zip_file_t* file = zip_fopen_index(d->zip, static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file = zipApi()->FopenIndex(d->zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
-        *error = QString::fromUtf8(zip_strerror(d->zip));
+        *error = QString::fromUtf8(zipApi()->Strerror(d->zip));
         return false;
     }
     // The header's size is not trusted: stop at the bound whatever it says.
@@ -635,9 +692,9 @@ bool Package::Inflate(const QString& part, const std::function<bool(const char*,
     qint64 partBytes = 0;
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+        const zip_int64_t n = zipApi()->Fread(file, chunk.data(), chunk.size());
         if (n < 0) {
-            *error = QString::fromUtf8(zip_file_strerror(file));
+            *error = QString::fromUtf8(zipApi()->FileStrerror(file));
             ok = false;
             break;
         }
@@ -656,7 +713,7 @@ bool Package::Inflate(const QString& part, const std::function<bool(const char*,
             break;
         }
     }
-    zip_fclose(file);
+    zipApi()->Fclose(file);
     return ok;
 }
 

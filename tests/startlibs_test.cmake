@@ -1,0 +1,27 @@
+# The client starts without the libraries its first window does not use: the
+# ODBC driver manager and libzip are bound at first use, Qt Network lives in
+# the transfer plugin. Reads the dynamic section of the built files.
+find_program(READELF readelf REQUIRED)
+function(needed file out)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${file}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]*)\\]" lines "${dyn}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+needed(${CLIENT} client)
+if(NOT client MATCHES "libQt6Widgets")
+  message(FATAL_ERROR "no NEEDED entries read from ${CLIENT}: ${client}")
+endif()
+foreach(late libodbc libzip libQt6Network)
+  if(client MATCHES "${late}")
+    message(FATAL_ERROR "the client links ${late} at start: ${client}")
+  endif()
+endforeach()
+needed(${TRANSFER} transfer)
+if(NOT transfer MATCHES "libQt6Network")
+  message(FATAL_ERROR "the transfer plugin does not link Qt Network: ${transfer}")
+endif()
+message(STATUS "start-up libraries: ok")
