@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWheelEvent>
 
 TOptionBox::TOptionBox(QWidget* parent) : QAbstractButton(parent)
 {
@@ -183,3 +185,32 @@ QIcon Icon(int index)
 }
 
 } // namespace SheetIcons
+
+TQuestionScroll::TQuestionScroll(QWidget* parent) : QScrollArea(parent) {}
+
+bool TQuestionScroll::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        setFocus();
+        break;
+    case QEvent::Resize:
+        emit viewWidthChanged(viewport()->width());
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void TQuestionScroll::wheelEvent(QWheelEvent* event)
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + (event->angleDelta().y() < 0 ? 8 : -8));
+    event->accept();
+}
+
+void TQuestionScroll::enterEvent(QEnterEvent* event)
+{
+    setFocus();
+    QScrollArea::enterEvent(event);
+}

@@ -1,11 +1,12 @@
 #pragma once
 // Controls of the exam window: the option box (radio or check mode, wrapped
 // caption), the picture that reports clicks and opens a large view from its
-// context menu, and the answer-sheet icons.
+// context menu, the question's scroll area and the answer-sheet icons.
 
 #include <QAbstractButton>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVector>
 
 #include <memory>
@@ -48,6 +49,24 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// The scroll area of a choice question: a wheel message scrolls 8 pixels
+// whatever its size, the pointer entering gives it the focus (so the wheel and
+// keys reach it), and a new width of its view is reported for the layout.
+class TQuestionScroll : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit TQuestionScroll(QWidget* parent = nullptr);
+
+signals:
+    void viewWidthChanged(int width);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 };
 
 namespace SheetIcons {

@@ -8,9 +8,9 @@
 #include "FormKeys.h"
 #include "Modal.h"
 #include "OfficeQuestion.h"
+#include "OfficeView.h"
 #include "OffThread.h"
-#include "RemoteFiles.h"
-#include "UnCheck.h"
+#include "SheetList.h"
 #include "UnDm.h"
 #include "UnPictureView.h"
 #include "UnResult.h"
@@ -21,14 +21,10 @@
 #include "ui_UnExam.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QUrl>
-#include <QWheelEvent>
 
 namespace {
 const QString kInfoTitle = QStringLiteral("提示信息");
@@ -36,15 +32,6 @@ const QString kSubmittedSuffix = QStringLiteral("  [已交卷]");
 const QString kStoreFailed = QStringLiteral("答案保存失败，请检查网络连接！");
 const QString kSubmitFailed = QStringLiteral("交卷失败，请检查网络连接！");
 const QString kChecking = QStringLiteral("正在检查操作题的文件…");
-
-// The state icon of a sheet item, kept beside the picture so it can be read back.
-void setSheetIcon(QListWidgetItem* item, int icon)
-{
-    if (item->data(TFrmExam::IconRole).isValid() && item->data(TFrmExam::IconRole).toInt() == icon)
-        return;
-    item->setData(TFrmExam::IconRole, icon);
-    item->setIcon(SheetIcons::Icon(icon));
-}
 } // namespace
 
 // The one re-entrancy guard of the window, taken at every handler's entry:
@@ -97,18 +84,12 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->BtnReAnswer, &QPushButton::clicked, this, &TFrmExam::BtnReAnswerClick);
     connect(ui->BtnCheck, &QPushButton::clicked, this, &TFrmExam::BtnCheckClick);
     connect(ui->BtnRestore, &QPushButton::clicked, this, &TFrmExam::BtnRestoreClick);
-    ui->PanScall->installEventFilter(this);
-    ui->PanScall->viewport()->installEventFilter(this);
-
-    ui->BtnUserDir->hide();
-    ui->BtnMaterialDir->hide();
-    ui->BtnReAnswer->hide();
-    ui->BtnCheck->hide();
-    ui->BtnRestore->hide();
+    connect(ui->PanScall, &TQuestionScroll::viewWidthChanged, this, &TFrmExam::PanScallResize);
+    m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(
-        this, [this](TExamKey key) { KeyPress(key); }, [this]() -> const QWidget* { return wb1 ? wb1->Widget() : nullptr; });
+        this, [this](TExamKey key) { KeyPress(key); }, [this]() -> const QWidget* { return wb1() ? wb1()->Widget() : nullptr; });
 
     KeepInWorkArea(this);
 }
@@ -139,25 +120,17 @@ void TFrmExam::FormActivate()
 
 int TFrmExam::selectedIndex() const
 {
-    const QList<QListWidgetItem*> selected = ui->Lv1->selectedItems();
-    return selected.isEmpty() ? -1 : ui->Lv1->row(selected.first());
+    return ui->Lv1->SelectedIndex();
+}
+
+IPageView* TFrmExam::wb1() const
+{
+    return m_office->wb1;
 }
 
 int TFrmExam::CurAnswerID() const
 {
     return Sheet().Current() >= 0 ? Sheet().Item(Sheet().Current()).AnswerID : 0;
-}
-
-void TFrmExam::fillSheet()
-{
-    const QSignalBlocker block(ui->Lv1);
-    ui->Lv1->clear();
-    for (int n = 0; n < Sheet().Count(); ++n) {
-        auto* listItem = new QListWidgetItem(QString::number(n + 1), ui->Lv1);
-        listItem->setData(AnswerIdRole, QString::number(Sheet().Item(n).AnswerID));
-        listItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        setSheetIcon(listItem, Sheet().Icon(n));
-    }
 }
 
 void TFrmExam::startClock(int usedSeconds, int limitSeconds)
@@ -171,7 +144,7 @@ void TFrmExam::StartExam()
     guarded([this] {
         QString error;
         const bool started = m_session.Start(PaperID, &error);
-        fillSheet();
+        ui->Lv1->Fill(Sheet());
         // A paper whose exam could not even be created shows nothing.
         if (!started && m_session.ExamID() == 0) {
             qWarning("exam not created: %s", qPrintable(error));
@@ -200,7 +173,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QStrin
         m_examMinutes = qMax(0, limitSeconds) / 60;
         QString error;
         const bool ok = m_session.Open(examId, &error);
-        fillSheet();
+        ui->Lv1->Fill(Sheet());
         if (!ok) {
             qWarning("exam %d not opened: %s", examId, qPrintable(error));
             return;
@@ -212,15 +185,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QStrin
             enterReview();
             return;
         }
-        // Where the candidate left it; else the first question not answered.
-        int first = m_session.ResumeIndex();
-        for (int i = 0; first < 0 && i < Sheet().Count(); ++i) {
-            if (Sheet().Item(i).Status != 1)
-                first = i;
-        }
-        first = qMax(0, first);
-        if (Sheet().Count() > 0)
-            moveTo(first);
+        moveTo(m_session.OpeningIndex());
         startClock(m_session.UsedBefore(), limitSeconds);
     });
     return opened;
@@ -241,12 +206,7 @@ bool TFrmExam::LoadAnswerRow(int answerId)
 void TFrmExam::showQuestion()
 {
     const TExamQuestion& q = m_session.Question();
-    const bool office = q.IsOffice();
-    ui->BtnMaterialDir->setVisible(office);
-    ui->BtnUserDir->setVisible(office);
-    ui->BtnReAnswer->setVisible(office);
-    ui->BtnCheck->setVisible(office);
-    ui->BtnRestore->setVisible(office && !ReviewMode()); // a submitted exam's files stay as handed in
+    m_office->ShowButtons(q.IsOffice(), ReviewMode());
     if (q.IsChoice()) {
         ui->PGMain->setCurrentIndex(0);
         m_page->ShowQuestion(q, selectedIndex() + 1, ui->PanScall->viewport()->width(), Dm->FileBaseURL, ReviewMode());
@@ -255,34 +215,12 @@ void TFrmExam::showQuestion()
         if (!kept.isNull())
             m_page->SetTicked(kept);
         showFlagButtons();
-    } else if (office) {
-        showOfficeQuestion();
+    } else if (q.IsOffice()) {
+        ui->PGMain->setCurrentIndex(1);
+        m_page->HideReview();
+        showFlagButtons();
+        m_office->Show(q, ExamID(), Dm->FileBaseURL);
     }
-}
-
-void TFrmExam::showOfficeQuestion()
-{
-    const TExamQuestion& q = m_session.Question();
-    ui->PGMain->setCurrentIndex(1);
-    m_page->HideReview();
-    if (!q.Page.isEmpty()) {
-        if (!wb1) {
-            // Without the browser plugin the page stays empty; the rest of
-            // the question works as usual.
-            wb1 = ViewPlugins::CreatePageView(ui->Sheet1);
-            if (wb1) {
-                wb1->Widget()->setObjectName(QStringLiteral("wb1"));
-                ui->Sheet1->layout()->addWidget(wb1->Widget());
-            }
-        }
-        if (wb1)
-            wb1->SetUrl(QUrl(RemoteUrl(Dm->FileBaseURL, q.Page), QUrl::TolerantMode));
-    }
-    QString backup;
-    OfficeQuestion::Prepare(q, ExamID(), Dm->FileBaseURL, &backup);
-    showFlagButtons();
-    if (!backup.isEmpty())
-        TBsDlg::Information(this, kInfoTitle, QStringLiteral("上次练习的文件已移到 %1").arg(QDir::toNativeSeparators(backup)));
 }
 
 void TFrmExam::showFlagButtons()
@@ -330,8 +268,7 @@ void TFrmExam::showMarkCaption()
 
 void TFrmExam::refreshSheetIcons()
 {
-    for (int i = 0; i < ui->Lv1->count() && i < Sheet().Count(); ++i)
-        setSheetIcon(ui->Lv1->item(i), ReviewMode() ? TAnswerSheet::ReviewIcon(Sheet().Item(i)) : Sheet().Icon(i));
+    ui->Lv1->RefreshIcons(Sheet(), ReviewMode());
 }
 
 void TFrmExam::setNavigation(int index, int count)
@@ -344,25 +281,16 @@ void TFrmExam::setNavigation(int index, int count)
     ui->BtnNextEx->setEnabled(!last);
 }
 
-void TFrmExam::selectRow(int index)
-{
-    const QSignalBlocker block(ui->Lv1);
-    if (index < 0)
-        ui->Lv1->clearSelection();
-    else
-        ui->Lv1->setCurrentRow(index);
-}
-
 void TFrmExam::moveTo(int index)
 {
     if (index < 0 || index >= Sheet().Count())
         return;
-    selectRow(index);
+    ui->Lv1->SelectRow(index);
     setNavigation(index, Sheet().Count());
     judgeAndSaveAnswer();
     if (!LoadAnswerRow(Sheet().Item(index).AnswerID)) {
         // The question on screen stays, and so do the selection and the buttons.
-        selectRow(Sheet().Current());
+        ui->Lv1->SelectRow(Sheet().Current());
         if (Sheet().Current() >= 0)
             setNavigation(Sheet().Current(), Sheet().Count());
     }
@@ -591,12 +519,7 @@ void TFrmExam::BtnJCClick()
 
 void TFrmExam::openFolder(const QString& folder)
 {
-    guarded([&] {
-        // A desktop without a file manager opens nothing; the candidate still
-        // needs to know where his files are.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") + QDir::toNativeSeparators(folder));
-    });
+    guarded([&] { m_office->OpenFolder(folder); });
 }
 
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID())); }
@@ -608,50 +531,20 @@ void TFrmExam::BtnCheckClick()
     guarded([this] {
         if (!m_session.Question().IsOffice() || Sheet().Current() < 0)
             return;
-        QList<OfficeCheck::CheckPoint> points;
-        QString error;
-        if (!OfficeQuestion::LoadPoints(CurQuestionID(), &points, &error)) {
-            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
-            return;
-        }
-        // The files are read on a worker; the clock goes on meanwhile.
-        OfficeQuestion::Outcome outcome;
-        const TExamQuestion question = m_session.Question();
-        RunOffThread(this, kChecking, [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
-        TFrmCheck result(this);
-        if (!outcome.HasPoints) {
-            result.ShowDifferences(outcome.Differences);
-            ShowModal(&result);
-            return;
-        }
-        result.ShowReport(outcome.Report);
-        // The score goes with the answer row like a choice's.
-        if (!ReviewMode()) {
-            if (m_session.SaveOfficeScore(outcome.Report.got, outcome.Answered, &error))
+        m_office->Check(m_session, [this](bool stored, const QString& error) {
+            if (stored)
                 refreshSheetIcons();
             else
                 storeFailed(error);
-        }
-        ShowModal(&result);
+        });
     });
 }
 
 void TFrmExam::BtnRestoreClick()
 {
     guarded([this] {
-        if (!m_session.Question().IsOffice() || ReviewMode())
-            return;
-        if (!TBsDlg::Question(this, kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
-            return;
-        QString error;
-        QString backup;
-        if (!OfficeQuestion::Restore(CurQuestionID(), Clock::Now(), &backup, &error))
-            TBsDlg::Warning(this, kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
-        else if (backup.isEmpty())
-            TBsDlg::Information(this, kInfoTitle, QStringLiteral("素材已恢复。"));
-        else
-            TBsDlg::Information(this, kInfoTitle,
-                                QStringLiteral("素材已恢复，原来的文件已移到考生文件夹的“%1”中。").arg(QDir::toNativeSeparators(backup)));
+        if (m_session.Question().IsOffice() && !ReviewMode())
+            m_office->Restore(CurQuestionID());
     });
 }
 
@@ -673,31 +566,6 @@ void TFrmExam::PageTickedChange()
 void TFrmExam::PanScallResize()
 {
     m_page->Relayout(ui->PanScall->viewport()->width());
-}
-
-bool TFrmExam::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->PanScall->viewport() || watched == ui->PanScall) {
-        switch (event->type()) {
-        case QEvent::Wheel: {
-            // 8 pixels per wheel message, whatever its size.
-            QScrollBar* bar = ui->PanScall->verticalScrollBar();
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            bar->setValue(bar->value() + (wheel->angleDelta().y() < 0 ? 8 : -8));
-            return true;
-        }
-        case QEvent::Enter:
-            ui->PanScall->setFocus();
-            break;
-        case QEvent::Resize:
-            if (watched == ui->PanScall->viewport())
-                PanScallResize();
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmExam::closeEvent(QCloseEvent* event)

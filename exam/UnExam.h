@@ -6,6 +6,7 @@
 
 #include "ExamKeys.h"
 #include "ExamSession.h"
+#include "SheetList.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -16,6 +17,7 @@
 class IPageView;
 class QTimer;
 class TChoicePage;
+class TOfficeView;
 
 namespace Ui {
 class FrmExam;
@@ -29,8 +31,8 @@ public:
     ~TFrmExam() override;
 
     // Sheet items carry their answer id and their state icon number.
-    static constexpr int AnswerIdRole = Qt::UserRole;
-    static constexpr int IconRole = Qt::UserRole + 1;
+    static constexpr int AnswerIdRole = TSheetList::AnswerIdRole;
+    static constexpr int IconRole = TSheetList::IconRole;
 
     int PaperID = 0;
     // Creates a new exam of PaperID for the logged-in user and shows question 1.
@@ -101,8 +103,8 @@ public:
 
     QTimer* tmr1 = nullptr;
     // The task page's browser, made the first time an Office question is shown
-    // (a child widget of the window; null while none could be made).
-    IPageView* wb1 = nullptr;
+    // (null while none could be made).
+    IPageView* wb1() const;
 
     // The Office question folders of a question below the program folder.
     static QString UserAnswerFolder(int questionId);
@@ -111,7 +113,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
@@ -120,14 +121,11 @@ private:
     template <typename Body> bool guarded(Body&& body);
     void FormActivate();
     void KeyPress(TExamKey key);
-    void fillSheet();
     void startClock(int usedSeconds, int limitSeconds);
     void moveTo(int index);
-    void selectRow(int index);
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
     void showQuestion();
-    void showOfficeQuestion();
     void showFlagButtons();
     // Judges and stores the question on screen; false when the store failed
     // (the warning was shown).
@@ -141,6 +139,7 @@ private:
 
     std::unique_ptr<Ui::FrmExam> ui;
     TChoicePage* m_page = nullptr;
+    TOfficeView* m_office = nullptr;
     QMetaObject::Connection m_focusWatch;
     TExamSession m_session;
     bool m_busy = false;   // a handler is under way

@@ -268,18 +268,18 @@ void TestOffice::browserLoadsThePageWithoutMenu()
     QVERIFY(!LibraryMapped(QStringLiteral("libQt6WebEngine")));
 #endif
     auto w = std::make_unique<TFrmExam>();
-    QVERIFY(!w->wb1); // nothing pays for the browser before an Office question
+    QVERIFY(!w->wb1()); // nothing pays for the browser before an Office question
     w->PaperID = 5;
     m_bank->Exec(QStringLiteral("UPDATE T_PAPER_QUESTION SET F_QUESTION_INDEX=0 WHERE F_QUESTION_ID=402"));
     w->StartExam();
-    QVERIFY(!w->wb1);
+    QVERIFY(!w->wb1());
     select(w.get(), 1);
-    QVERIFY(w->wb1);
+    QVERIFY(w->wb1());
 #ifdef Q_OS_LINUX
     QVERIFY(LibraryMapped(QStringLiteral("libQt6WebEngineCore")));
 #endif
-    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
-    QCOMPARE(w->wb1->Widget()->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(w->wb1()->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
+    QCOMPARE(w->wb1()->Widget()->contextMenuPolicy(), Qt::NoContextMenu);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_server->Requests(QStringLiteral("pages/t1.html")) >= 1, 20000);
     // A right-click into the page produces no menu. The browser asks for its
@@ -300,7 +300,7 @@ void TestOffice::browserLoadsThePageWithoutMenu()
         }
         return false;
     };
-    QVERIFY(!rightClickShowsMenu(w->wb1->Widget()));
+    QVERIFY(!rightClickShowsMenu(w->wb1()->Widget()));
     {
         QWidget other;
         other.resize(400, 300);
@@ -317,9 +317,9 @@ void TestOffice::browserLoadsThePageWithoutMenu()
     QVERIFY(button(w.get(), "BtnMark")->contextMenuPolicy() == Qt::DefaultContextMenu);
     // An Office question without a page keeps the previous page.
     select(w.get(), 3);
-    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
+    QCOMPARE(w->wb1()->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t1.html")));
     select(w.get(), 4);
-    QCOMPARE(w->wb1->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t2.html")));
+    QCOMPARE(w->wb1()->Url(), QUrl(m_server->BaseUrl() + QStringLiteral("/pages/t2.html")));
     w->hide();
 }
 
@@ -432,8 +432,8 @@ void TestOffice::keysStayInTheTaskPage()
     auto w = open();
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QVERIFY(w->wb1);
-    QWidget* page = w->wb1->Widget();
+    QVERIFY(w->wb1());
+    QWidget* page = w->wb1()->Widget();
     page->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget())));
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End, Qt::Key_M, Qt::Key_S})

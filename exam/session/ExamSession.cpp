@@ -76,6 +76,17 @@ bool TExamSession::Open(int examId, QString* error)
     return true;
 }
 
+int TExamSession::OpeningIndex() const
+{
+    if (m_resumeIndex >= 0 && m_resumeIndex < m_sheet.Count())
+        return m_resumeIndex;
+    for (int i = 0; i < m_sheet.Count(); ++i) {
+        if (m_sheet.Item(i).Status != 1)
+            return i;
+    }
+    return m_sheet.Count() > 0 ? 0 : -1;
+}
+
 bool TExamSession::ReadPaperHeader(TPaperHeader* header, QString* error) const
 {
     return ExamStore::ReadPaperHeader(m_paperId, header, error);

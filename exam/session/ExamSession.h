@@ -26,6 +26,9 @@ public:
     bool ReadPaperHeader(TPaperHeader* header, QString* error) const;
     // The sheet item an opened exam was left on, or -1 when none was stored.
     int ResumeIndex() const { return m_resumeIndex; }
+    // The item an opened exam shows first: where it was left, else the first
+    // question not answered, else the first; -1 for an empty sheet.
+    int OpeningIndex() const;
 
     int ExamID() const { return m_examId; }
     int PaperID() const { return m_paperId; }

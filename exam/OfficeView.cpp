@@ -1,0 +1,106 @@
+#include "OfficeView.h"
+
+#include "BsDlg.h"
+#include "Clock.h"
+#include "ExamSession.h"
+#include "Modal.h"
+#include "OfficeQuestion.h"
+#include "OffThread.h"
+#include "RemoteFiles.h"
+#include "UnCheck.h"
+#include "ViewPlugins.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLayout>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+const QString kInfoTitle = QStringLiteral("提示信息");
+} // namespace
+
+TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
+    : QObject(window), m_window(window), m_controls(controls)
+{
+    ShowButtons(false, false);
+}
+
+void TOfficeView::ShowButtons(bool office, bool review)
+{
+    m_controls.MaterialDir->setVisible(office);
+    m_controls.UserDir->setVisible(office);
+    m_controls.Reference->setVisible(office);
+    m_controls.Check->setVisible(office);
+    m_controls.Restore->setVisible(office && !review);
+}
+
+void TOfficeView::Show(const TExamQuestion& question, int examId, const QString& fileBaseUrl)
+{
+    if (!question.Page.isEmpty()) {
+        if (!wb1) {
+            // Without the browser plugin the page stays empty; the rest of
+            // the question works as usual.
+            wb1 = ViewPlugins::CreatePageView(m_controls.PageHost);
+            if (wb1) {
+                wb1->Widget()->setObjectName(QStringLiteral("wb1"));
+                m_controls.PageHost->layout()->addWidget(wb1->Widget());
+            }
+        }
+        if (wb1)
+            wb1->SetUrl(QUrl(RemoteUrl(fileBaseUrl, question.Page), QUrl::TolerantMode));
+    }
+    QString backup;
+    OfficeQuestion::Prepare(question, examId, fileBaseUrl, &backup);
+    if (!backup.isEmpty())
+        TBsDlg::Information(m_window, kInfoTitle, QStringLiteral("上次练习的文件已移到 %1").arg(QDir::toNativeSeparators(backup)));
+}
+
+void TOfficeView::OpenFolder(const QString& folder)
+{
+    // A desktop without a file manager opens nothing; the candidate still
+    // needs to know where his files are.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") + QDir::toNativeSeparators(folder));
+}
+
+void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok, const QString& error)>& stored)
+{
+    const TExamQuestion question = session.Question();
+    QList<OfficeCheck::CheckPoint> points;
+    QString error;
+    if (!OfficeQuestion::LoadPoints(question.QuestionID, &points, &error)) {
+        TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
+        return;
+    }
+    // The files are read on a worker; the clock goes on meanwhile.
+    OfficeQuestion::Outcome outcome;
+    RunOffThread(m_window, QStringLiteral("正在检查操作题的文件…"),
+                 [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
+    TFrmCheck result(m_window);
+    if (!outcome.HasPoints) {
+        result.ShowDifferences(outcome.Differences);
+        ShowModal(&result);
+        return;
+    }
+    result.ShowReport(outcome.Report);
+    // The score goes with the answer row like a choice's.
+    if (!session.Review())
+        stored(session.SaveOfficeScore(outcome.Report.got, outcome.Answered, &error), error);
+    ShowModal(&result);
+}
+
+void TOfficeView::Restore(int questionId)
+{
+    if (!TBsDlg::Question(m_window, kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
+        return;
+    QString error;
+    QString backup;
+    if (!OfficeQuestion::Restore(questionId, Clock::Now(), &backup, &error))
+        TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
+    else if (backup.isEmpty())
+        TBsDlg::Information(m_window, kInfoTitle, QStringLiteral("素材已恢复。"));
+    else
+        TBsDlg::Information(m_window, kInfoTitle,
+                            QStringLiteral("素材已恢复，原来的文件已移到考生文件夹的“%1”中。").arg(QDir::toNativeSeparators(backup)));
+}

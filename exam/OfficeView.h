@@ -1,0 +1,56 @@
+#pragma once
+// The Office question in the exam window: its task page, the buttons of its
+// three folders, checking the candidate's files and putting the material
+// back. The window's handlers run these inside its busy guard; the exam's
+// rows stay the session's.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class IPageView;
+class QPushButton;
+class QWidget;
+class TExamSession;
+struct TExamQuestion;
+
+class TOfficeView : public QObject
+{
+    Q_OBJECT
+public:
+    struct Controls
+    {
+        QWidget* PageHost = nullptr; // the page of the window the task page fills
+        QPushButton* UserDir = nullptr;
+        QPushButton* MaterialDir = nullptr;
+        QPushButton* Reference = nullptr;
+        QPushButton* Check = nullptr;
+        QPushButton* Restore = nullptr;
+    };
+    TOfficeView(QWidget* window, const Controls& controls);
+
+    // The folder and check buttons for an Office question; 恢复素材 only
+    // before submission (a submitted exam's files stay as handed in).
+    void ShowButtons(bool office, bool review);
+    // Shows the task page and makes the question's folders ready for this
+    // exam; tells once where work of an earlier attempt went.
+    void Show(const TExamQuestion& question, int examId, const QString& fileBaseUrl);
+    // Opens a folder in the desktop's file manager, or says where it is.
+    void OpenFolder(const QString& folder);
+    // Checks the candidate's files against the question's check points and
+    // shows the result (the differences from the reference files when the
+    // question has no points). Before submission the score is stored with
+    // the answer; stored reports whether that worked (and why not).
+    void Check(TExamSession& session, const std::function<void(bool ok, const QString& error)>& stored);
+    // Puts the material back after a yes.
+    void Restore(int questionId);
+
+    // The task page's browser, made the first time an Office question is shown
+    // (a child widget of the page; null while none could be made).
+    IPageView* wb1 = nullptr;
+
+private:
+    QWidget* m_window;
+    Controls m_controls;
+};
