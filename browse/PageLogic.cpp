@@ -96,6 +96,13 @@ QString PaperStateText(const TPaperState& state)
     return state.OpenExamID > 0 ? QStringLiteral("进行中") : QStringLiteral("未做");
 }
 
+QString ExamModeQuestion()
+{
+    return QStringLiteral("请选择本次模拟考试的方式：\n"
+                          "考试模式：时间到自动交卷，交卷前不显示参考答案、正确答案和解析；\n"
+                          "练习模式：与平时练习相同。");
+}
+
 QString ContinueQuestion(const TPaperState& state)
 {
     const int left = qMax(0, state.OpenLimitSeconds - state.OpenUsedSeconds);

@@ -43,6 +43,8 @@ struct TPaperState
 QString PaperStateText(const TPaperState& state);
 // The question before an unfinished exam of a paper is continued.
 QString ContinueQuestion(const TPaperState& state);
+// The question before a new mock exam: under exam conditions or as practice.
+QString ExamModeQuestion();
 
 // The caption of a practice: "{SubjectName}--收藏练习   试题数量：{n}题".
 QString PracticeCaption(const QString& subjectName, int kind, int count);

@@ -365,12 +365,33 @@ void TFrmMain::openPaper(QTreeWidget* list)
         if (choice != 1)
             return;
     }
+    bool examMode = false;
+    if (list == ui->Lv2 && !chooseExamMode(&examMode))
+        return;
     TFrmExam exam(this);
     exam.PaperID = paperId;
-    exam.StartExam();
+    exam.StartExam(examMode);
     ShowModal(&exam);
     showPaperStates(list, list == ui->Lv1 ? 2 : 5);
     updateReviewDue(); // its answers may have put questions into the book
+}
+
+bool TFrmMain::chooseExamMode(bool* examMode)
+{
+    // The way this candidate chose last time comes first, as the default.
+    const QString exam = QStringLiteral("考试模式");
+    const QString practice = QStringLiteral("练习模式");
+    const bool last = Settings::ReadExamMode(Dm->UserID);
+    const QStringList buttons = last ? QStringList{exam, practice, QStringLiteral("取消")}
+                                     : QStringList{practice, exam, QStringLiteral("取消")};
+    const int choice = TBsDlg::Choose(this, QStringLiteral("模拟考试"), PageLogic::ExamModeQuestion(), buttons);
+    if (choice < 0 || choice >= 2)
+        return false;
+    *examMode = buttons.at(choice) == exam;
+    QString error;
+    if (!Settings::WriteExamMode(Dm->UserID, *examMode, &error))
+        qWarning("choice of exam conditions not kept: %s", qPrintable(error));
+    return true;
 }
 
 void TFrmMain::Lv1DblClick() { openPaper(ui->Lv1); }

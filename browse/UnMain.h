@@ -84,6 +84,8 @@ private:
     void FormCreate();
     void btnClick(int n);
     void openPaper(QTreeWidget* list);
+    // Asks a mock paper's conditions: false when cancelled.
+    bool chooseExamMode(bool* examMode);
     void fillCollects();
     void fillExams();
     // "状态" of each paper in a paper list, from the user's exams of the subject.

@@ -64,6 +64,17 @@ bool WriteSkin(int skin, QString* error)
     return ini.WriteInteger(QStringLiteral("CNFG"), QStringLiteral("SKIN"), skin, error);
 }
 
+bool ReadExamMode(int userId)
+{
+    return TIniFile(ConfigFile()).ReadInteger(QStringLiteral("EXAMMODE"), QString::number(userId), 0) == 1;
+}
+
+bool WriteExamMode(int userId, bool examMode, QString* error)
+{
+    TIniFile ini(ConfigFile());
+    return ini.WriteInteger(QStringLiteral("EXAMMODE"), QString::number(userId), examMode ? 1 : 0, error);
+}
+
 void ReadSubject(int* id, QString* name)
 {
     const TIniFile ini(SubjectFile());

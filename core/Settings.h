@@ -1,6 +1,7 @@
 #pragma once
 // The three settings files of the program folder: UserInfo.dll (remembered
-// login), Config.dll (skin), Subject.dll (last subject).
+// login), Config.dll (skin, each user's choice of mock-exam conditions),
+// Subject.dll (last subject).
 
 #include <QString>
 
@@ -24,6 +25,10 @@ bool WriteSavedLogin(bool remember, const QString& telNo, const QString& passwor
 
 int ReadSkin();
 bool WriteSkin(int skin, QString* error);
+// How this user last chose to take a mock exam: under exam conditions (true)
+// or as practice (false, the first time).
+bool ReadExamMode(int userId);
+bool WriteExamMode(int userId, bool examMode, QString* error);
 
 void ReadSubject(int* id, QString* name);
 bool WriteSubject(int id, const QString& name, QString* error);

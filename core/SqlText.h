@@ -47,7 +47,8 @@ inline constexpr char16_t CollectDelete[] = u"DELETE FROM  T_USER_COLLECT WHERE 
 inline constexpr char16_t ExamUsedSeconds[] = u"SELECT ISNULL(F_USED_SECONDS,0) AS F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID={ExamID} AND F_USER_ID={UserID}";
 // The exam record as an exam window reopens it: the seconds used and the
 // answer row it was on.
-inline constexpr char16_t ExamRecord[] = u"SELECT ISNULL(F_USED_SECONDS,0) AS F_USED_SECONDS,ISNULL(F_CURRENT_ANSWER_ID,0) AS F_CURRENT_ANSWER_ID FROM T_EXAM WHERE F_EXAM_ID={ExamID} AND F_USER_ID={UserID}";
+inline constexpr char16_t ExamRecord[] = u"SELECT ISNULL(F_USED_SECONDS,0) AS F_USED_SECONDS,ISNULL(F_CURRENT_ANSWER_ID,0) AS F_CURRENT_ANSWER_ID,F_EXAM_MODE FROM T_EXAM WHERE F_EXAM_ID={ExamID} AND F_USER_ID={UserID}";
+inline constexpr char16_t StoreExamMode[] = u"UPDATE T_EXAM SET F_EXAM_MODE={Mode} WHERE F_EXAM_ID={ExamID}";
 inline constexpr char16_t StorePosition[] = u"UPDATE T_EXAM SET F_CURRENT_ANSWER_ID={AnswerID} WHERE F_EXAM_ID={ExamID}";
 inline constexpr char16_t StoreUsedSeconds[] = u"UPDATE T_EXAM SET F_USED_SECONDS={Seconds} WHERE F_EXAM_ID={ExamID}";
 inline constexpr char16_t ReviewSheet[] = u"SELECT F_ANSWER_ID,F_QUESTION_ID,F_QUESTION_TYPE_ID,ISNULL(F_USER_SCORE,0) AS F_USER_SCORE,ISNULL(F_SCORE,0) AS F_SCORE FROM V_EXAM_ANSWER WHERE F_EXAM_ID={ExamID}";

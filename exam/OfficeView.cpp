@@ -26,11 +26,11 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
     ShowButtons(false, false);
 }
 
-void TOfficeView::ShowButtons(bool office, bool review)
+void TOfficeView::ShowButtons(bool office, bool review, bool reference)
 {
     m_controls.MaterialDir->setVisible(office);
     m_controls.UserDir->setVisible(office);
-    m_controls.Reference->setVisible(office);
+    m_controls.Reference->setVisible(office && reference);
     m_controls.Check->setVisible(office);
     m_controls.Restore->setVisible(office && !review);
 }

@@ -31,8 +31,9 @@ public:
     TOfficeView(QWidget* window, const Controls& controls);
 
     // The folder and check buttons for an Office question; 恢复素材 only
-    // before submission (a submitted exam's files stay as handed in).
-    void ShowButtons(bool office, bool review);
+    // before submission (a submitted exam's files stay as handed in), 参考答案
+    // only where reference is shown.
+    void ShowButtons(bool office, bool review, bool reference = true);
     // Shows the task page and makes the question's folders ready for this
     // exam; tells once where work of an earlier attempt went.
     void Show(const TExamQuestion& question, int examId, const QString& fileBaseUrl);

@@ -139,11 +139,12 @@ void TFrmExam::startClock(int usedSeconds, int limitSeconds)
     tmr1->start();
 }
 
-void TFrmExam::StartExam()
+void TFrmExam::StartExam(bool examMode)
 {
-    guarded([this] {
+    guarded([this, examMode] {
         QString error;
-        const bool started = m_session.Start(PaperID, &error);
+        const bool started = m_session.Start(PaperID, &error, examMode);
+        showExamConditions();
         ui->Lv1->Fill(Sheet());
         // A paper whose exam could not even be created shows nothing.
         if (!started && m_session.ExamID() == 0) {
@@ -179,6 +180,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QStrin
             return;
         }
         opened = true;
+        showExamConditions();
         setWindowTitle(caption);
         m_paperName = name;
         if (Sheet().Submitted()) {
@@ -206,7 +208,7 @@ bool TFrmExam::LoadAnswerRow(int answerId)
 void TFrmExam::showQuestion()
 {
     const TExamQuestion& q = m_session.Question();
-    m_office->ShowButtons(q.IsOffice(), ReviewMode());
+    m_office->ShowButtons(q.IsOffice(), ReviewMode(), !keptBack());
     if (q.IsChoice()) {
         ui->PGMain->setCurrentIndex(0);
         m_page->ShowQuestion(q, selectedIndex() + 1, ui->PanScall->viewport()->width(), Dm->FileBaseURL, ReviewMode());
@@ -221,6 +223,22 @@ void TFrmExam::showQuestion()
         showFlagButtons();
         m_office->Show(q, ExamID(), Dm->FileBaseURL);
     }
+}
+
+bool TFrmExam::keptBack() const
+{
+    return m_session.ExamMode() && !ReviewMode();
+}
+
+void TFrmExam::showExamConditions()
+{
+    // Under exam conditions nothing tells an answer before submission.
+    const bool kept = keptBack();
+    if (kept)
+        ui->CKShowAnswer->setChecked(false);
+    ui->CKShowAnswer->setVisible(!kept);
+    ui->BtnJX->setVisible(!kept);
+    ui->LExamHint->setVisible(kept && !ui->LExamHint->text().isEmpty());
 }
 
 void TFrmExam::showFlagButtons()
@@ -379,6 +397,13 @@ void TFrmExam::tmr1Timer()
     // No busy check for the label: the clock goes on behind the message boxes
     // and windows a handler opens. Blocking waits hold it back.
     showClock();
+    // Under exam conditions the paper is handed in when time is up, once;
+    // while another handler waits, at the next tick.
+    if (keptBack() && !m_autoSubmitted && m_session.LimitSeconds() > 0 && Clock::Now() >= EndTime()) {
+        if (guarded([this] { submit(false); }))
+            m_autoSubmitted = true;
+        return;
+    }
     // The time used is kept every 30 seconds, so a killed program gives no
     // time back; never inside another handler's wait.
     if (!m_busy) {
@@ -396,7 +421,13 @@ void TFrmExam::showClock()
     }
     const QDateTime now = Clock::Now();
     ui->LTime->setText(ExamLogic::ClockText(EndTime(), now));
-    const bool overTime = m_session.LimitSeconds() > 0 && now > EndTime();
+    const bool timed = m_session.LimitSeconds() > 0;
+    const bool closing = keptBack() && timed && now.secsTo(EndTime()) <= ExamLogic::ClosingSeconds;
+    if (closing && ui->LExamHint->text().isEmpty()) {
+        ui->LExamHint->setText(QStringLiteral("距离考试结束不到5分钟，时间到将自动交卷"));
+        ui->LExamHint->show();
+    }
+    const bool overTime = (timed && now > EndTime()) || closing;
     if (overTime != ui->LTime->property("overTime").toBool()) {
         ui->LTime->setProperty("overTime", overTime);
         ui->LTime->setStyleSheet(overTime ? QStringLiteral("color: #d81e06;") : QString());
@@ -434,7 +465,12 @@ void TFrmExam::BtnCollectClick()
 
 void TFrmExam::BtnCompleteClick()
 {
-    guarded([this] {
+    guarded([this] { submit(true); });
+}
+
+void TFrmExam::submit(bool ask)
+{
+    {
         if (ReviewMode() || ExamID() <= 0 || Sheet().Count() == 0)
             return;
         // The question on screen is judged and stored as a move stores it; what
@@ -446,7 +482,7 @@ void TFrmExam::BtnCompleteClick()
         const int unanswered = Sheet().Unanswered();
         const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
                                                 : QStringLiteral("确定要交卷吗？");
-        if (!TBsDlg::Question(this, QStringLiteral("交卷"), question))
+        if (ask && !TBsDlg::Question(this, QStringLiteral("交卷"), question))
             return;
         // Office questions with check points are checked once more and scored
         // before the exam is completed.
@@ -467,7 +503,7 @@ void TFrmExam::BtnCompleteClick()
         window.ShowResult(m_paperName, outcome);
         if (ShowModal(&window) != QDialog::Accepted)
             QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
-    });
+    }
 }
 
 void TFrmExam::enterReview()
@@ -480,6 +516,7 @@ void TFrmExam::enterReview()
     ui->BtnComplete->setEnabled(false);
     ui->BtnMark->setEnabled(false);
     ui->BtnRestore->hide();
+    ui->LExamHint->hide();
     // Review shows every correct answer; the hint of a wrong one has no use.
     ui->CKShowAnswer->setChecked(false);
     ui->CKShowAnswer->setEnabled(false);
@@ -487,6 +524,7 @@ void TFrmExam::enterReview()
     QString error;
     if (!m_session.EnterReview(&error))
         qWarning("review rows not read: %s", qPrintable(error));
+    showExamConditions(); // what exam conditions kept back is shown now
     showClock();
     const int current = Sheet().Current();
     if (current >= 0)

@@ -35,8 +35,11 @@ public:
     static constexpr int IconRole = TSheetList::IconRole;
 
     int PaperID = 0;
-    // Creates a new exam of PaperID for the logged-in user and shows question 1.
-    void StartExam();
+    // Creates a new exam of PaperID for the logged-in user and shows question 1;
+    // examMode: under exam conditions (handed in when time is up, 5 minutes
+    // before shown in red, the reference, the hint of the correct answer and
+    // the explanation kept back until submission).
+    void StartExam(bool examMode = false);
     // Opens an exam that exists already (no new exam is created): its answer
     // rows as stored, on the question it was left on (else the first question
     // not answered yet, the first one when all are), the clock going on from the seconds the exam record keeps.
@@ -127,6 +130,11 @@ private:
     void openFolder(const QString& folder);
     void showQuestion();
     void showFlagButtons();
+    // True while exam conditions keep the reference and explanations back.
+    bool keptBack() const;
+    void showExamConditions();
+    // Hands the paper in, after the candidate's yes when ask.
+    void submit(bool ask);
     // Judges and stores the question on screen; false when the store failed
     // (the warning was shown).
     bool judgeAndSaveAnswer();
@@ -144,6 +152,7 @@ private:
     TExamSession m_session;
     bool m_busy = false;   // a handler is under way
     bool m_closed = false; // the question on screen and the time were stored on close
+    bool m_autoSubmitted = false; // time was up under exam conditions
     int m_examMinutes = 0;
     QString m_paperName; // for the result window
 };

@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "TestSupport.h"
 #include "browse/UnChangeSubject.h"
+#include "browse/PageLogic.h"
 #include "browse/UnMain.h"
 #include "exam/UnExam.h"
 
@@ -63,6 +64,8 @@ private slots:
     void unreadablePaperId();
     void failingPaperStatement();
     void openingPapers();
+    void mockExamConditions_data();
+    void mockExamConditions();
     void skinChoice();
     void longSubjectFitsButton();
     void shippedPictures();
@@ -86,6 +89,7 @@ private:
     int m_confirmSubject = 0;
     int m_subjectWindows = 0;
     QVector<int> m_openedPapers;
+    QVector<bool> m_openedModes;
 };
 
 void TestMain::init()
@@ -97,6 +101,7 @@ void TestMain::init()
     m_confirmSubject = 0;
     m_subjectWindows = 0;
     m_openedPapers.clear();
+    m_openedModes.clear();
     TestHooks::ModalWindow.Set([this](QDialog* dialog) {
         if (auto* subject = qobject_cast<TFrmChangeSubject*>(dialog)) {
             ++m_subjectWindows;
@@ -117,8 +122,10 @@ void TestMain::init()
             subject->btnCloseClick();
             return int(QDialog::Rejected);
         }
-        if (auto* exam = qobject_cast<TFrmExam*>(dialog))
+        if (auto* exam = qobject_cast<TFrmExam*>(dialog)) {
             m_openedPapers << exam->PaperID;
+            m_openedModes << exam->Session().ExamMode();
+        }
         return int(QDialog::Rejected);
     });
 }
@@ -277,14 +284,20 @@ void TestMain::openingPapers()
     w->btn2Click();
     auto* lv2 = get<QTreeWidget>(w.get(), "Lv2");
     lv2->setCurrentItem(lv2->topLevelItem(0));
+    // A mock paper asks how it is taken; practice comes first the first time.
+    const TBox modeBox{QStringLiteral("模拟考试"), PageLogic::ExamModeQuestion() + QStringLiteral("|练习模式|考试模式|取消"),
+                       TBsDlg::Icon::Question};
+    m_boxes->Choices = {0};
     w->Lv2DblClick();
+    QCOMPARE(m_boxes->Take(), QVector<TBox>{modeBox});
     QCOMPARE(lv2->topLevelItem(0)->text(5), QStringLiteral("进行中"));
     // The paper has an unfinished attempt now: the candidate starts anew.
-    m_boxes->Choices = {1};
+    m_boxes->Choices = {1, 0};
     QTest::keyClick(lv2, Qt::Key_Return);
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"),
                                               QStringLiteral("该试卷有未完成的练习（已答0题，剩余90分钟），是否继续？|继续|重新开始|取消"),
-                                              TBsDlg::Icon::Question}}));
+                                              TBsDlg::Icon::Question},
+                                             modeBox}));
     QCOMPARE(m_openedPapers, (QVector<int>{8, 9, 9}));
     // The exam really starts before the window is shown.
     QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("3"));
@@ -293,6 +306,49 @@ void TestMain::openingPapers()
     w->btn1Click();
     w->Lv1DblClick();
     QCOMPARE(m_openedPapers.size(), 3);
+}
+
+void TestMain::mockExamConditions_data()
+{
+    QTest::addColumn<int>("remembered"); // -1: never chosen
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<int>("opened"); // -1: nothing opened, else the exam's mode
+    QTest::newRow("first time, practice") << -1 << 0 << "练习模式|考试模式|取消" << 0;
+    QTest::newRow("first time, exam conditions") << -1 << 1 << "练习模式|考试模式|取消" << 1;
+    QTest::newRow("exam conditions remembered first") << 1 << 0 << "考试模式|练习模式|取消" << 1;
+    QTest::newRow("practice remembered, exam chosen") << 0 << 1 << "练习模式|考试模式|取消" << 1;
+    QTest::newRow("cancelled") << 1 << 2 << "考试模式|练习模式|取消" << -1;
+}
+
+void TestMain::mockExamConditions()
+{
+    QFETCH(int, remembered);
+    QFETCH(int, choice);
+    QFETCH(QString, buttons);
+    QFETCH(int, opened);
+    Settings::WriteSubject(11, QStringLiteral("一级MS"), nullptr);
+    if (remembered >= 0)
+        QVERIFY(Settings::WriteExamMode(Dm->UserID, remembered == 1, nullptr));
+    auto w = openMain();
+    w->btn2Click();
+    auto* lv2 = get<QTreeWidget>(w.get(), "Lv2");
+    lv2->setCurrentItem(lv2->topLevelItem(0));
+    m_boxes->Choices = {choice};
+    w->Lv2DblClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("模拟考试"), PageLogic::ExamModeQuestion() + QLatin1Char('|') + buttons,
+                                              TBsDlg::Icon::Question}}));
+    if (opened < 0) {
+        QVERIFY(m_openedPapers.isEmpty());
+        QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM")), QStringLiteral("0"));
+        QCOMPARE(Settings::ReadExamMode(Dm->UserID), remembered == 1); // a cancel changes nothing
+        return;
+    }
+    QCOMPARE(m_openedModes, QVector<bool>{opened == 1});
+    // Kept with the exam, and remembered as this user's next default.
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT F_EXAM_MODE FROM T_EXAM")), QString::number(opened));
+    QCOMPARE(Settings::ReadExamMode(Dm->UserID), opened == 1);
+    QCOMPARE(Settings::ReadExamMode(Dm->UserID + 1), false); // another user's choice is his own
 }
 
 void TestMain::skinChoice()

@@ -81,6 +81,7 @@ private slots:
     void closeFromTheResult();
     void submittedExamOpensInReview();
     void redClockAfterTheEnd();
+    void examConditions();
     void submittingTwice();
     void practiceWithoutPaper();
     void upgradeKeepsEveryRow();
@@ -420,6 +421,54 @@ void TestSubmit::redClockAfterTheEnd()
     practice.tmr1Timer();
     QCOMPARE(get<QLabel>(&practice, "LTime")->text(), QStringLiteral("03:00:00"));
     QCOMPARE(redPixels(get<QLabel>(&practice, "LTime")), 0);
+}
+
+void TestSubmit::examConditions()
+{
+    auto w = std::make_unique<TFrmExam>();
+    w->PaperID = 9;
+    w->StartExam(true);
+    QVERIFY(w->Session().ExamMode());
+    const auto shown = [&w](const char* name) { return get<QWidget>(w.get(), name)->isVisibleTo(w.get()); };
+    // Nothing tells an answer before submission: no hint, no explanation, no reference files.
+    QVERIFY(!shown("CKShowAnswer"));
+    QVERIFY(!shown("BtnJX"));
+    answer(w.get(), {"B", "A", "", ""}); // ends on the Office question
+    QVERIFY(shown("BtnCheck"));
+    QVERIFY(!shown("BtnReAnswer"));
+    auto* clock = get<QLabel>(w.get(), "LTime");
+    auto* hint = get<QLabel>(w.get(), "LExamHint");
+    Clock::Advance((30 * 60 - 301) * 1000);
+    w->tmr1Timer();
+    QCOMPARE(redPixels(clock), 0);
+    QVERIFY(!shown("LExamHint"));
+    // Five minutes before the end: red, and one line, no box.
+    Clock::Advance(2 * 1000);
+    w->tmr1Timer();
+    QVERIFY(redPixels(clock) > 20);
+    QVERIFY(shown("LExamHint"));
+    QCOMPARE(hint->text(), QStringLiteral("距离考试结束不到5分钟，时间到将自动交卷"));
+    QVERIFY(m_boxes->Take().isEmpty());
+    QVERIFY(!w->ReviewMode());
+    // Time is up: handed in without a question, the Office work checked, the result shown.
+    Clock::Advance(300 * 1000);
+    w->tmr1Timer();
+    QVERIFY(m_boxes->Take().isEmpty());
+    QVERIFY(w->ReviewMode());
+    QCOMPARE(m_resultWindows, 1);
+    QCOMPARE(m_result.value(QStringLiteral("LBTime")), QStringLiteral("用时：00:30:01"));
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EXAM_ANSWER WHERE F_COMPLETE_FLAG=1")), QStringLiteral("5"));
+    // What was kept back is shown now; the clock is the review's.
+    QVERIFY(shown("BtnJX"));
+    QVERIFY(shown("CKShowAnswer"));
+    QVERIFY(shown("BtnReAnswer"));
+    QVERIFY(!shown("LExamHint"));
+    w->tmr1Timer();
+    QCOMPARE(m_resultWindows, 1);
+    // Continued later, the exam keeps its conditions.
+    TFrmExam again;
+    QVERIFY(again.OpenExistingExam(w->ExamID(), QStringLiteral("模拟一"), QStringLiteral("模拟一"), 30 * 60));
+    QVERIFY(again.Session().ExamMode());
 }
 
 void TestSubmit::submittingTwice()

@@ -50,6 +50,8 @@ OptionMark ReviewMark(int questionType, int index, const QString& correctAnswer,
 
 // "hh:nn:ss" of end - now, hours of the day; the magnitude once end has passed.
 QString ClockText(const QDateTime& end, const QDateTime& now);
+// Under exam conditions the clock turns red this long before the end.
+inline constexpr int ClosingSeconds = 5 * 60;
 
 // "hh:nn:ss" of a number of seconds (hours not cut at a day).
 QString DurationText(int seconds);

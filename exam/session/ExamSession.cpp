@@ -42,15 +42,19 @@ bool TExamSession::readSheet(QString* error)
     return false;
 }
 
-bool TExamSession::Start(int paperId, QString* error)
+bool TExamSession::Start(int paperId, QString* error, bool examMode)
 {
     m_sheet.Clear();
     m_question = TExamQuestion();
     m_review = false;
+    m_examMode = false;
     m_paperId = paperId;
     m_examId = 0;
     if (!ExamStore::CreateExam(paperId, userId(), &m_examId, error))
         return false;
+    // An exam whose conditions could not be kept is taken as practice.
+    if (examMode)
+        m_examMode = ExamStore::StoreExamMode(m_examId, true, error);
     // The time used counts from the creation of the exam, whether or not the
     // paper header can be read.
     m_usedBefore = 0;
@@ -66,7 +70,8 @@ bool TExamSession::Open(int examId, QString* error)
     int used = 0;
     int position = 0;
     m_resumeIndex = -1;
-    if (!ExamStore::ReadExamRecord(examId, userId(), &used, &position, error) || !readSheet(error)) {
+    m_examMode = false;
+    if (!ExamStore::ReadExamRecord(examId, userId(), &used, &position, &m_examMode, error) || !readSheet(error)) {
         m_sheet.Clear();
         m_examId = 0;
         return false;

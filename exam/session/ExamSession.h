@@ -18,8 +18,9 @@ class TExamSession
 {
 public:
     // A new exam of the paper for the logged-in user, its sheet read. False
-    // when the exam could not be created or its sheet not read.
-    bool Start(int paperId, QString* error);
+    // when the exam could not be created or its sheet not read. examMode: a
+    // mock exam under exam conditions, kept with the exam.
+    bool Start(int paperId, QString* error, bool examMode = false);
     // An exam that exists already, as stored: its sheet and the seconds used.
     // False (and an empty sheet) when it is not the logged-in user's.
     bool Open(int examId, QString* error);
@@ -39,6 +40,9 @@ public:
     bool Collected() const { return m_collected; }
     // A submitted exam: nothing is written any more.
     bool Review() const { return m_review; }
+    // Under exam conditions: submitted by itself when time is up, the
+    // reference and explanations kept back until then.
+    bool ExamMode() const { return m_examMode; }
 
     // Loads the question of a sheet item; the question on screen stays when
     // its row cannot be read.
@@ -106,6 +110,7 @@ private:
     TExamQuestion m_question;
     bool m_collected = false;
     bool m_review = false;
+    bool m_examMode = false;
     int m_limitSeconds = 0;
     int m_usedBefore = 0;
     QDateTime m_openedAt;

@@ -76,14 +76,20 @@ bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error)
     return true;
 }
 
-bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, QString* error)
+bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* examMode, QString* error)
 {
     TQuery q;
     if (!open(Build(ExamRecord, {{u"ExamID", examId}, {u"UserID", userId}}), q, error) || !oneRow(q, error))
         return false;
     *seconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
     *answerId = q.AsInteger(QStringLiteral("F_CURRENT_ANSWER_ID"));
+    *examMode = q.AsInteger(QStringLiteral("F_EXAM_MODE")) == 1;
     return true;
+}
+
+bool StoreExamMode(int examId, bool examMode, QString* error)
+{
+    return exec(Build(SqlText::StoreExamMode, {{u"Mode", examMode ? 1 : 0}, {u"ExamID", examId}}), error);
 }
 
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error)

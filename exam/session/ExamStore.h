@@ -63,7 +63,8 @@ bool ReadSheet(int examId, TAnswerSheet* sheet, QString* error);
 bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error);
 // The seconds an exam of the user has used and the answer row it was left on
 // (0: none stored); false when it is not the user's.
-bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, QString* error);
+bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* examMode, QString* error);
+bool StoreExamMode(int examId, bool examMode, QString* error);
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
 bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error);
 bool StoreMark(int answerId, int mark, QString* error);
