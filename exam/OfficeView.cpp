@@ -26,8 +26,14 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
     ShowButtons(false, false);
 }
 
+QWidget* TOfficeView::dialogParent() const
+{
+    return m_front && m_front->isVisible() ? m_front : m_window;
+}
+
 void TOfficeView::ShowButtons(bool office, bool review, bool reference)
 {
+    m_controls.OpenFile->setVisible(office);
     m_controls.MaterialDir->setVisible(office);
     m_controls.UserDir->setVisible(office);
     m_controls.Reference->setVisible(office && reference);
@@ -64,20 +70,34 @@ void TOfficeView::OpenFolder(const QString& folder)
         TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") + QDir::toNativeSeparators(folder));
 }
 
+bool TOfficeView::OpenDocument(const TExamQuestion& question)
+{
+    const QString document = OfficeQuestion::CandidateDocument(question);
+    if (document.isEmpty()) {
+        TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("考生文件夹中没有本题的文件，请先恢复素材。"));
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(document))) {
+        TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("无法打开文件，请在考生文件夹中打开：\n") + QDir::toNativeSeparators(document));
+        return false;
+    }
+    return true;
+}
+
 void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok, const QString& error)>& stored)
 {
     const TExamQuestion question = session.Question();
     QList<OfficeCheck::CheckPoint> points;
     QString error;
     if (!OfficeQuestion::LoadPoints(question.QuestionID, &points, &error)) {
-        TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
+        TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
         return;
     }
     // The files are read on a worker; the clock goes on meanwhile.
     OfficeQuestion::Outcome outcome;
-    RunOffThread(m_window, QStringLiteral("正在检查操作题的文件…"),
+    RunOffThread(dialogParent(), QStringLiteral("正在检查操作题的文件…"),
                  [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
-    TFrmCheck result(m_window);
+    TFrmCheck result(dialogParent());
     if (!outcome.HasPoints) {
         result.ShowDifferences(outcome.Differences);
         ShowModal(&result);
@@ -92,15 +112,15 @@ void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok,
 
 void TOfficeView::Restore(int questionId)
 {
-    if (!TBsDlg::Question(m_window, kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
+    if (!TBsDlg::Question(dialogParent(), kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
         return;
     QString error;
     QString backup;
     if (!OfficeQuestion::Restore(questionId, Clock::Now(), &backup, &error))
-        TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
+        TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("恢复素材失败，考生文件夹中的文件未改动：") + error);
     else if (backup.isEmpty())
-        TBsDlg::Information(m_window, kInfoTitle, QStringLiteral("素材已恢复。"));
+        TBsDlg::Information(dialogParent(), kInfoTitle, QStringLiteral("素材已恢复。"));
     else
-        TBsDlg::Information(m_window, kInfoTitle,
+        TBsDlg::Information(dialogParent(), kInfoTitle,
                             QStringLiteral("素材已恢复，原来的文件已移到考生文件夹的“%1”中。").arg(QDir::toNativeSeparators(backup)));
 }

@@ -22,7 +22,7 @@ public:
     struct Controls
     {
         QWidget* PageHost = nullptr; // the page of the window the task page fills
-        QPushButton* UserDir = nullptr;
+        QPushButton* OpenFile = nullptr;        QPushButton* UserDir = nullptr;
         QPushButton* MaterialDir = nullptr;
         QPushButton* Reference = nullptr;
         QPushButton* Check = nullptr;
@@ -39,6 +39,10 @@ public:
     void Show(const TExamQuestion& question, int examId, const QString& fileBaseUrl);
     // Opens a folder in the desktop's file manager, or says where it is.
     void OpenFolder(const QString& folder);
+    // Opens the candidate's copy of the task document with the desktop's
+    // program for it; false (having said why) when there is none or it did
+    // not open.
+    bool OpenDocument(const TExamQuestion& question);
     // Checks the candidate's files against the question's check points and
     // shows the result (the differences from the reference files when the
     // question has no points). Before submission the score is stored with
@@ -47,11 +51,18 @@ public:
     // Puts the material back after a yes.
     void Restore(int questionId);
 
+    // While shown, boxes and the check window open over this window (the
+    // Office exam bar) rather than over the minimised exam window.
+    void SetFront(QWidget* front) { m_front = front; }
+
     // The task page's browser, made the first time an Office question is shown
     // (a child widget of the page; null while none could be made).
     IPageView* wb1 = nullptr;
 
 private:
+    QWidget* dialogParent() const;
+
     QWidget* m_window;
+    QWidget* m_front = nullptr;
     Controls m_controls;
 };

@@ -12,6 +12,7 @@
 #include "OffThread.h"
 #include "SheetList.h"
 #include "UnDm.h"
+#include "UnOfficeBar.h"
 #include "UnPictureView.h"
 #include "UnResult.h"
 #include "ViewPlugins.h"
@@ -85,7 +86,8 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->BtnCheck, &QPushButton::clicked, this, &TFrmExam::BtnCheckClick);
     connect(ui->BtnRestore, &QPushButton::clicked, this, &TFrmExam::BtnRestoreClick);
     connect(ui->PanScall, &TQuestionScroll::viewWidthChanged, this, &TFrmExam::PanScallResize);
-    m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
+    connect(ui->BtnOpenFile, &QPushButton::clicked, this, &TFrmExam::BtnOpenFileClick);
+    m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnOpenFile, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(
@@ -303,6 +305,8 @@ void TFrmExam::moveTo(int index)
 {
     if (index < 0 || index >= Sheet().Count())
         return;
+    if (m_bar && m_bar->isVisible())
+        returnToPaper(); // the bar belongs to the question on screen
     ui->Lv1->SelectRow(index);
     setNavigation(index, Sheet().Count());
     judgeAndSaveAnswer();
@@ -428,6 +432,8 @@ void TFrmExam::showClock()
         ui->LExamHint->show();
     }
     const bool overTime = (timed && now > EndTime()) || closing;
+    if (m_bar)
+        m_bar->ShowTime(ui->LTime->text(), overTime);
     if (overTime != ui->LTime->property("overTime").toBool()) {
         ui->LTime->setProperty("overTime", overTime);
         ui->LTime->setStyleSheet(overTime ? QStringLiteral("color: #d81e06;") : QString());
@@ -498,6 +504,7 @@ void TFrmExam::submit(bool ask)
             TBsDlg::Warning(this, kInfoTitle, kSubmitFailed, error);
             return;
         }
+        returnToPaper();
         enterReview();
         TFrmResult window(this);
         window.ShowResult(m_paperName, outcome);
@@ -576,6 +583,48 @@ void TFrmExam::BtnCheckClick()
                 storeFailed(error);
         });
     });
+}
+
+void TFrmExam::BtnOpenFileClick()
+{
+    guarded([this] {
+        if (!m_session.Question().IsOffice() || Sheet().Current() < 0 || !m_office->OpenDocument(m_session.Question()))
+            return;
+        // The office program comes to the front; the bar keeps the time and the way back.
+        if (!m_bar) {
+            m_bar = std::make_unique<TFrmOfficeBar>();
+            m_bar->CheckRequested = [this] { BtnCheckClick(); };
+            m_bar->BackRequested = [this] { guarded([this] { returnToPaper(); }); };
+            m_bar->CompleteRequested = [this] {
+                guarded([this] {
+                    returnToPaper();
+                    submit(true);
+                });
+            };
+            m_office->SetFront(m_bar.get());
+        }
+        const QString kind = OfficeQuestion::OfficeKind(m_session.Question());
+        m_bar->ShowQuestion(Sheet().Current() + 1, kind);
+        showClock();
+        m_bar->Place(this);
+        m_bar->show();
+        m_bar->raise();
+        showMinimized();
+    });
+}
+
+void TFrmExam::returnToPaper()
+{
+    if (m_bar)
+        m_bar->hide();
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    activateWindow();
+}
+
+TFrmOfficeBar* TFrmExam::OfficeBar() const
+{
+    return m_bar.get();
 }
 
 void TFrmExam::BtnRestoreClick()

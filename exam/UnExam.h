@@ -17,6 +17,7 @@
 class IPageView;
 class QTimer;
 class TChoicePage;
+class TFrmOfficeBar;
 class TOfficeView;
 
 namespace Ui {
@@ -88,6 +89,9 @@ public:
     void BtnCompleteClick();
     void BtnJXClick();
     void BtnJCClick();
+    // Opens the candidate's copy of the task document with the desktop's
+    // program, minimises the window and shows the Office exam bar.
+    void BtnOpenFileClick();
     void BtnUserDirClick();
     void BtnMaterialDirClick();
     void BtnReAnswerClick();
@@ -108,6 +112,8 @@ public:
     // The task page's browser, made the first time an Office question is shown
     // (null while none could be made).
     IPageView* wb1() const;
+    // The Office exam bar, made the first time a task file is opened (null before).
+    TFrmOfficeBar* OfficeBar() const;
 
     // The Office question folders of a question below the program folder.
     static QString UserAnswerFolder(int questionId);
@@ -135,6 +141,8 @@ private:
     void showExamConditions();
     // Hands the paper in, after the candidate's yes when ask.
     void submit(bool ask);
+    // Hides the bar and brings the window back from the office program.
+    void returnToPaper();
     // Judges and stores the question on screen; false when the store failed
     // (the warning was shown).
     bool judgeAndSaveAnswer();
@@ -148,6 +156,7 @@ private:
     std::unique_ptr<Ui::FrmExam> ui;
     TChoicePage* m_page = nullptr;
     TOfficeView* m_office = nullptr;
+    std::unique_ptr<TFrmOfficeBar> m_bar;
     QMetaObject::Connection m_focusWatch;
     TExamSession m_session;
     bool m_busy = false;   // a handler is under way

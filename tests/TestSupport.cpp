@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QDesktopServices>
+
 #include "Bank.h"
 #include "ProgramFolder.h"
 #include "TestHooks.h"
@@ -233,4 +235,14 @@ TReadOnlyFolder::~TReadOnlyFolder()
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                         | QFileDevice::ExeOther);
+}
+
+TUrlCatcher::TUrlCatcher(const QString& scheme) : m_scheme(scheme)
+{
+    QDesktopServices::setUrlHandler(m_scheme, this, "open");
+}
+
+TUrlCatcher::~TUrlCatcher()
+{
+    QDesktopServices::unsetUrlHandler(m_scheme);
 }

@@ -7,6 +7,9 @@
 #include "UnDm.h"
 
 #include <QColor>
+#include <QList>
+#include <QObject>
+#include <QUrl>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -104,4 +107,20 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Takes the place of the desktop's opener for a URL scheme while it lives
+// (QDesktopServices::setUrlHandler): what the program asked to open.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TUrlCatcher(const QString& scheme = QStringLiteral("file"));
+    ~TUrlCatcher() override;
+    QList<QUrl> Opened;
+public slots:
+    void open(const QUrl& url) { Opened << url; }
+
+private:
+    QString m_scheme;
 };

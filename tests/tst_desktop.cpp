@@ -10,7 +10,9 @@
 #include "accounts/UnUserLogin.h"
 #include "browse/UnChangeSubject.h"
 #include "browse/UnMain.h"
+#include "OfficeQuestion.h"
 #include "exam/UnExam.h"
+#include "exam/UnOfficeBar.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
 
@@ -34,6 +36,10 @@ const QStringList kBank = {
     QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_OPTION_IMG,F_ANSWER) VALUES "
                    "(301,1,'单选题',2,'甲|乙|丙|丁','','B'),(303,3,'判断题',2,'对|错','','A')"),
     QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,301,1),(5,303,2)"),
+    QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,1,'模拟一',20,12,90)"),
+    QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
+                   "(306,4,'操作题',5,'','','office/任务.docx')"),
+    QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,306,1)"),
 };
 
 // The title the window manager was given, as the X server holds it.
@@ -126,6 +132,7 @@ private slots:
     void escapeClosesOnlySecondaryWindows_data();
     void escapeClosesOnlySecondaryWindows();
     void examFrameFillsTheWorkArea();
+    void officeBarStaysAboveTheDocument();
     void restoredExamKeepsItsTitleBar();
     void maximisedMainWindowStaysOnScreen();
     void messageBoxes_data();
@@ -264,6 +271,50 @@ void TestDesktop::examFrameFillsTheWorkArea()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     w->activateWindow();
     QTRY_COMPARE(frameOf(w.get()), area);
+}
+
+void TestDesktop::officeBarStaysAboveTheDocument()
+{
+    TUrlCatcher opener;
+    TFrmExam w;
+    w.PaperID = 6;
+    w.StartExam(true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    WriteBytes(OfficeQuestion::UserAnswerFolder(306) + QStringLiteral("/任务.docx"), QByteArrayLiteral("PK"));
+    w.BtnOpenFileClick();
+    QCOMPARE(opener.Opened.size(), 1);
+    TFrmOfficeBar* bar = w.OfficeBar();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTRY_VERIFY(w.isMinimized());
+    // The office program comes up over everything, active, as a magenta screen.
+    QWidget office;
+    office.setAutoFillBackground(true);
+    QPalette magenta = office.palette();
+    magenta.setColor(QPalette::Window, Qt::magenta);
+    office.setPalette(magenta);
+    office.setGeometry(bar->screen()->availableGeometry());
+    office.show();
+    office.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&office));
+    const auto magentaPixels = [bar](const QRect& r) {
+        const QImage shot = bar->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
+        }
+        return n;
+    };
+    const QRect barArea = bar->frameGeometry();
+    // Beside the bar the document shows; where the bar is, only the bar.
+    QTRY_VERIFY(magentaPixels(barArea.translated(0, barArea.height() + 20)) > barArea.width() * barArea.height() / 2);
+    QCOMPARE(magentaPixels(barArea), 0);
+    // 返回试卷 by the mouse brings the exam back.
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("BtnBack")), Qt::LeftButton);
+    QTRY_VERIFY(!w.isMinimized());
+    QVERIFY(!bar->isVisible());
 }
 
 void TestDesktop::restoredExamKeepsItsTitleBar()

@@ -350,15 +350,6 @@ void TestOffice::switchingQuestionKinds()
 }
 
 // Receives what the desktop would be asked to open.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public slots:
-    void open(const QUrl& url) { Opened << url; }
-};
-
 void TestOffice::folderButtons()
 {
     // The real opener runs; only the desktop's handler for file URLs is ours.
@@ -367,13 +358,11 @@ void TestOffice::folderButtons()
     const QString folder = base.path() + QStringLiteral("/my programs/砚桥/");
     QVERIFY(QDir().mkpath(folder));
     TUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     SetProgramFolder(folder);
     auto w = open();
     button(w.get(), "BtnUserDir")->click();
     button(w.get(), "BtnMaterialDir")->click();
     button(w.get(), "BtnReAnswer")->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QStringList opened;
     for (const QUrl& url : std::as_const(catcher.Opened)) {
         QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "exam/UnCheck.h"
 #include "exam/UnExam.h"
+#include "exam/UnOfficeBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +84,8 @@ private slots:
     void submissionScoresCheckedQuestions();
     void submissionScoresOnlyThisAttempt();
     void checkRunsOffTheWindowThread();
+    void officeBar();
+    void officeBarWithoutDocument();
     void restoreKeepsBackup();
     void restoreNotWanted();
     void restoreWithNothingToKeep();
@@ -309,6 +312,59 @@ void TestOfficeUi::buttonsOnlyForOfficeQuestions()
     QCOMPARE(get<QPushButton>(w.get(), "BtnRestore")->text(), QStringLiteral("恢复素材"));
     QTest::mouseClick(get<QPushButton>(w.get(), "BtnCheck"), Qt::LeftButton);
     QCOMPARE(m_shown.windows, 1);
+}
+
+void TestOfficeUi::officeBar()
+{
+    TUrlCatcher opener;
+    auto w = open(0);
+    w->show();
+    QVERIFY(get<QPushButton>(w.get(), "BtnOpenFile")->isVisibleTo(w.get()));
+    QVERIFY(!w->OfficeBar()); // nothing made before a task file is opened
+    QTest::mouseClick(get<QPushButton>(w.get(), "BtnOpenFile"), Qt::LeftButton);
+    // The candidate's copy opens with the desktop's program; the bar takes the window's place.
+    QCOMPARE(opener.Opened, QList<QUrl>{QUrl::fromLocalFile(candidateWord())});
+    QVERIFY(w->isMinimized());
+    TFrmOfficeBar* bar = w->OfficeBar();
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar->windowFlags().testFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint));
+    QCOMPARE(get<QLabel>(bar, "LBQuestion")->text(), QStringLiteral("第1题 Word"));
+    Clock::Advance(5000);
+    w->tmr1Timer();
+    QCOMPARE(get<QLabel>(bar, "LTime")->text(), get<QLabel>(w.get(), "LTime")->text());
+    // 检查答案 checks and stores as the window's button does, without leaving the document.
+    QTest::mouseClick(get<QPushButton>(bar, "BtnCheck"), Qt::LeftButton);
+    QCOMPARE(m_shown.windows, 1);
+    QCOMPARE(answerRow(QStringLiteral("F_ANSWER_STATUS"), 501), QStringLiteral("0")); // the material untouched
+    QVERIFY(bar->isVisible());
+    // 返回试卷 brings the window back.
+    QTest::mouseClick(get<QPushButton>(bar, "BtnBack"), Qt::LeftButton);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!w->isMinimized());
+    // The next question's file, then 交卷 from the bar: the same question and submission.
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    w->BtnOpenFileClick();
+    QCOMPARE(get<QLabel>(bar, "LBQuestion")->text(), QStringLiteral("第2题 Excel"));
+    QCOMPARE(opener.Opened.size(), 2);
+    m_boxes->Answers = {true};
+    QTest::mouseClick(get<QPushButton>(bar, "BtnComplete"), Qt::LeftButton);
+    QCOMPARE(m_boxes->Take().size(), 1);
+    QVERIFY(w->ReviewMode());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!w->isMinimized());
+}
+
+void TestOfficeUi::officeBarWithoutDocument()
+{
+    TUrlCatcher opener;
+    auto w = open(0);
+    QVERIFY(QFile::remove(candidateWord()));
+    w->BtnOpenFileClick();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("考生文件夹中没有本题的文件，请先恢复素材。"),
+                                              TBsDlg::Icon::Warning}}));
+    QVERIFY(opener.Opened.isEmpty());
+    QVERIFY(!w->OfficeBar());
+    QVERIFY(!w->isMinimized());
 }
 
 void TestOfficeUi::reviewChecksWithoutStoring()

@@ -158,6 +158,46 @@ QStringList ReferenceFileNames(const TExamQuestion& question)
     return localNames(question.CorrectAnswer);
 }
 
+namespace {
+
+QString kindOf(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("docx") || suffix == QLatin1String("doc"))
+        return QStringLiteral("Word");
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls"))
+        return QStringLiteral("Excel");
+    if (suffix == QLatin1String("pptx") || suffix == QLatin1String("ppt"))
+        return QStringLiteral("PowerPoint");
+    return {};
+}
+
+} // namespace
+
+QString OfficeKind(const TExamQuestion& question)
+{
+    for (const QString& name : TaskFileNames(question)) {
+        if (!kindOf(name).isEmpty())
+            return kindOf(name);
+    }
+    return {};
+}
+
+QString CandidateDocument(const TExamQuestion& question)
+{
+    const QDir candidate(UserAnswerFolder(question.QuestionID));
+    QString first;
+    for (const QString& name : TaskFileNames(question)) {
+        if (!IsSafeLocalName(name) || !candidate.exists(name))
+            continue;
+        if (!kindOf(name).isEmpty())
+            return candidate.filePath(name);
+        if (first.isEmpty())
+            first = candidate.filePath(name);
+    }
+    return first;
+}
+
 void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
 {
     const int id = question.QuestionID;

@@ -29,6 +29,12 @@ int FolderOwner(int questionId);
 // Local names of the question's material and reference files.
 QStringList TaskFileNames(const TExamQuestion& question);
 QStringList ReferenceFileNames(const TExamQuestion& question);
+// The program a task file opens in: "Word", "Excel" or "PowerPoint" by the
+// first Office document among the task files; empty when there is none.
+QString OfficeKind(const TExamQuestion& question);
+// The candidate's copy of that document (else of the first task file) in the
+// candidate folder; empty when none is there.
+QString CandidateDocument(const TExamQuestion& question);
 
 // Makes the folders and fetches the files from the file server: the material
 // into the material folder and, where the candidate has no copy yet, into the
