@@ -14,6 +14,7 @@
 #include "explain/UnExplane.h"
 #include "explain/VideoControl.h"
 #include "ViewPlugins.h"
+#include "WorkArea.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -58,6 +60,9 @@ private slots:
     void init();
     void cleanup();
     void playerLoadedAtFirstVideo();
+    void restoredSize_data();
+    void restoredSize();
+    void openedSizeOnTheScreen();
     void formatMediaTime_data();
     void formatMediaTime();
     void loadExplanation_data();
@@ -100,6 +105,51 @@ void TestExplain::cleanup()
     m_server.reset();
     m_boxes.reset();
     m_bank.reset();
+}
+
+void TestExplain::restoredSize_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("size");
+    const QSize explanation(767, 683);
+    const QMargins thinFrame(1, 23, 1, 1); // a border and a title bar
+    QTest::newRow("800 wide, thin frame") << explanation << QSize() << QSize(800, 760) << thinFrame << explanation;
+    QTest::newRow("800 wide, frame not known yet") << explanation << QSize() << QSize(800, 760) << kFallbackFrame << explanation;
+    QTest::newRow("width just fits the frame") << explanation << QSize() << QSize(769, 707) << thinFrame << explanation;
+    QTest::newRow("one pixel short each way") << explanation << QSize() << QSize(768, 706) << thinFrame << QSize(766, 682);
+    QTest::newRow("title bar taken from the height") << explanation << QSize() << QSize(1024, 600) << thinFrame << QSize(767, 576);
+    QTest::newRow("wide borders") << explanation << QSize() << QSize(780, 700) << QMargins(10, 40, 10, 10) << QSize(760, 650);
+    QTest::newRow("no frame") << explanation << QSize() << QSize(767, 683) << QMargins() << explanation;
+    QTest::newRow("minimum wins over the room") << explanation << QSize(700, 600) << QSize(640, 480) << thinFrame << QSize(700, 600);
+    QTest::newRow("large screen keeps the size") << QSize(1004, 720) << QSize() << QSize(1920, 1040) << thinFrame << QSize(1004, 720);
+}
+
+void TestExplain::restoredSize()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, area);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, size);
+    QCOMPARE(RestoredSize(wanted, minimum.isValid() ? minimum : QSize(0, 0), area, frame), size);
+}
+
+void TestExplain::openedSizeOnTheScreen()
+{
+    // No framed window is shown here: the room is the fallback frame's.
+    QCOMPARE(FrameMargins(nullptr), kFallbackFrame);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.width() >= 767 + kFallbackFrame.left() + kFallbackFrame.right());
+    TFrmExplan w;
+    QCOMPARE(w.width(), 767);
+    QCOMPARE(w.height(), qMin(683, area.height() - kFallbackFrame.top() - kFallbackFrame.bottom()));
+    // Centred: the frame as much left as right of it.
+    const int left = w.x() - area.left();
+    const int right = area.right() + 1 - (w.x() + w.width() + kFallbackFrame.left() + kFallbackFrame.right());
+    QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 }
 
 void TestExplain::playerLoadedAtFirstVideo()
