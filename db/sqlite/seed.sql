@@ -158,9 +158,9 @@ INSERT INTO T_ROLL_IMG (F_IMG_INDEX, F_IMG_DATA, F_INFO_URL) VALUES
  (30, NULL, 'https://example.invalid/video');
 
 -- Course videos of the subjects (files below FileServer/course).
-INSERT INTO T_VIDEO_COURSE (F_SUBJECT_ID, F_VIDEO_INDEX, F_VIDEO_NAME, F_VIDEO_FILE, F_VIDEO_MINUTES) VALUES
- (101, 1, 'Word 文档排版入门', 'course/word.mp4', 1),
- (101, 2, 'Excel 公式与函数入门', 'course/excel.mp4', 1),
- (101, 3, 'PowerPoint 演示文稿入门', 'course/ppt.mp4', 1),
- (201, 1, 'Word 长文档排版', 'course/word.mp4', 1),
- (201, 2, 'Excel 函数与图表', 'course/excel.mp4', 1);
+INSERT INTO T_VIDEO_COURSE (F_SUBJECT_ID, F_VIDEO_INDEX, F_VIDEO_NAME, F_VIDEO_FILE, F_VIDEO_MINUTES, F_VIDEO_SECONDS) VALUES
+ (101, 1, 'Word 文档排版入门', 'course/word.mp4', 1, 3),
+ (101, 2, 'Excel 公式与函数入门', 'course/excel.mp4', 1, 3),
+ (101, 3, 'PowerPoint 演示文稿入门', 'course/ppt.mp4', 1, 3),
+ (201, 1, 'Word 长文档排版', 'course/word.mp4', 1, 3),
+ (201, 2, 'Excel 函数与图表', 'course/excel.mp4', 1, 3);
