@@ -53,8 +53,9 @@ void breakLines(QMessageBox& box)
     const QString text = box.text();
     box.setText(QStringLiteral("."));
     box.layout()->activate();
-    // What the box takes beside its text: margins, icon, spacing.
-    const int beside = qMax(0, box.layout()->minimumSize().width() - label->minimumSizeHint().width());
+    // What the box takes beside its text: margins, icon, spacing (the text's
+    // column is the last one; the buttons below do not count).
+    const int beside = qMax(0, label->x() + box.layout()->contentsMargins().right());
     const int screenWidth = screen->availableGeometry().width();
     const int limit = qMin(screenWidth / 2, 500);
     // Wider only for a path, up to what the box allows at most.
