@@ -60,9 +60,9 @@ QString OptionCaption(int questionType, int index, const QString& text)
         return shown;
     const QChar letter = QLatin1Char(char('A' + index));
     // Banks typed from paper often carry the label in the text ("A.图标",
-    // "B、类", "C）"): show it once. A letter followed by a blank, a colon
-    // ("C:\\") or a dot inside a name ("A.txt") is part of the option, and so
-    // is "A 类" (class A of an address).
+    // "B、类", "C）"): show it once. A letter followed by a blank, a colon (a
+    // drive, "C:盘") or a dot inside a name ("A.txt") is part of the option,
+    // and so is "A 类" (class A of an address).
     static const QString separators = QStringLiteral("．、)）");
     QStringView rest(shown);
     while (!rest.isEmpty() && rest.front().isSpace())
