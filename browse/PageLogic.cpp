@@ -57,6 +57,18 @@ QString StatusText(bool submitted, double score, std::optional<double> passScore
     return score >= *passScore ? QStringLiteral("通过") : QStringLiteral("未通过");
 }
 
+QString VideoLengthText(const QString& storedSeconds, const QString& storedMinutes)
+{
+    bool ok = false;
+    const qlonglong seconds = storedSeconds.trimmed().toLongLong(&ok);
+    if (ok && seconds > 0) {
+        if (seconds < 60)
+            return QStringLiteral("%1秒").arg(seconds);
+        return QStringLiteral("%1分钟").arg((seconds + 30) / 60);
+    }
+    return storedMinutes.isEmpty() ? QString() : storedMinutes + QStringLiteral("分钟");
+}
+
 QString PracticeCaption(const QString& subjectName, int kind, int count)
 {
     return QStringLiteral("%1--%2   试题数量：%3题").arg(subjectName, ExamName(kind, QString())).arg(count);

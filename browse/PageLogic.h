@@ -46,6 +46,12 @@ QString ContinueQuestion(const TPaperState& state);
 // The question before a new mock exam: under exam conditions or as practice.
 QString ExamModeQuestion();
 
+// "时长" of a course video: from its seconds when the bank knows them
+// ("45秒" under a minute, else whole minutes, half a minute rounded up:
+// "1分钟" for 89 seconds, "2分钟" for 90), else its stored whole minutes
+// ("12分钟"); empty when neither is known.
+QString VideoLengthText(const QString& storedSeconds, const QString& storedMinutes);
+
 // The caption of a practice: "{SubjectName}--收藏练习   试题数量：{n}题".
 QString PracticeCaption(const QString& subjectName, int kind, int count);
 

@@ -511,8 +511,7 @@ void TFrmMain::fillVideos()
         auto* item = new QTreeWidgetItem(ui->Lv5);
         item->setText(0, QString::number(n));
         item->setText(1, q.AsString(QStringLiteral("F_VIDEO_NAME")));
-        const QString minutes = q.AsString(QStringLiteral("F_VIDEO_MINUTES"));
-        item->setText(2, minutes.isEmpty() ? QString() : minutes + QStringLiteral("分钟"));
+        item->setText(2, PageLogic::VideoLengthText(q.AsString(QStringLiteral("F_VIDEO_SECONDS")), q.AsString(QStringLiteral("F_VIDEO_MINUTES"))));
         item->setData(0, VideoFileRole, q.AsString(QStringLiteral("F_VIDEO_FILE")));
     }
 }

@@ -15,6 +15,7 @@
 #include "exam/UnOfficeBar.h"
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
+#include "WorkArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +136,7 @@ private slots:
     void officeBarStaysAboveTheDocument();
     void restoredExamKeepsItsTitleBar();
     void maximisedMainWindowStaysOnScreen();
+    void frameRoomIsTheRealFrame();
     void messageBoxes_data();
     void messageBoxes();
     void fixedWindowsCannotBeResized_data();
@@ -339,6 +341,30 @@ void TestDesktop::restoredExamKeepsItsTitleBar()
     QVERIFY2(area.contains(frame),
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     QVERIFY(frameOf(w.get()).top() < w->geometry().top());
+}
+
+void TestDesktop::frameRoomIsTheRealFrame()
+{
+    // A window opened once another is framed leaves room for the frame the
+    // window manager really draws, not for a guessed one.
+    auto main = window(QStringLiteral("main"));
+    main->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    QTRY_VERIFY(frameOf(main.get()).top() < main->geometry().top());
+    const QRect outer = frameOf(main.get());
+    const QRect inner = main->geometry();
+    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    QVERIFY(real.top() > 0);
+    QCOMPARE(FrameMargins(nullptr), real);
+    TFrmExplan explanation(main.get());
+    QCOMPARE(FrameMargins(&explanation), real);
+    explanation.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&explanation));
+    QTRY_VERIFY(frameOf(&explanation).top() < explanation.geometry().top());
+    QCOMPARE(explanation.size(), QSize(767, 683));
+    const QRect area = explanation.screen()->availableGeometry();
+    QVERIFY(area.contains(frameOf(&explanation)));
+    QCOMPARE(frameOf(&explanation).size(), QSize(767, 683).grownBy(real));
 }
 
 void TestDesktop::maximisedMainWindowStaysOnScreen()

@@ -90,6 +90,19 @@ void TestExamLogic::captions_data()
     QTest::newRow("judgement first two bare") << 3 << 1 << "错误" << "错误";
     QTest::newRow("judgement third lettered") << 3 << 2 << "不确定" << "C.不确定";
     QTest::newRow("pipe written as #&#") << 1 << 0 << "x#&#y" << "A.x|y";
+    QTest::newRow("own label with dot") << 1 << 0 << "A.图标" << "A.图标";
+    QTest::newRow("own label, blank after it") << 1 << 1 << "B. 图标" << "B.图标";
+    QTest::newRow("own label with 、") << 2 << 2 << "C、Excel" << "C.Excel";
+    QTest::newRow("own label full-width") << 2 << 3 << "Ｄ．幻灯片" << "D.幻灯片";
+    QTest::newRow("own label lower case with ）") << 1 << 4 << " e）宏" << "E.宏";
+    QTest::newRow("own label before a blank") << 1 << 5 << "F. disk" << "F.disk";
+    QTest::newRow("file name is no label") << 1 << 0 << "A.txt" << "A.A.txt";
+    QTest::newRow("letter and blank belong to the text") << 1 << 0 << "A 类" << "A.A 类";
+    QTest::newRow("another letter's label stays") << 1 << 1 << "A.图标" << "B.A.图标";
+    QTest::newRow("letter starting a word stays") << 1 << 0 << "Alt键" << "A.Alt键";
+    QTest::newRow("the letter alone stays") << 1 << 0 << "A" << "A.A";
+    QTest::newRow("drive is no label") << 1 << 2 << "C:\\Windows" << "C.C:\\Windows";
+    QTest::newRow("judgement third with own label") << 3 << 2 << "C.不确定" << "C.不确定";
 }
 
 void TestExamLogic::captions()

@@ -13,7 +13,9 @@
 #include "explain/UnCorrect.h"
 #include "explain/UnExplane.h"
 #include "explain/VideoControl.h"
+#include "BoxText.h"
 #include "ViewPlugins.h"
+#include "WorkArea.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,9 +23,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTextLayout>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -58,6 +64,13 @@ private slots:
     void init();
     void cleanup();
     void playerLoadedAtFirstVideo();
+    void boxLines_data();
+    void boxLines();
+    void boxLinesLongWordBroken();
+    void boxShowsItsLines();
+    void restoredSize_data();
+    void restoredSize();
+    void openedSizeOnTheScreen();
     void formatMediaTime_data();
     void formatMediaTime();
     void loadExplanation_data();
@@ -100,6 +113,174 @@ void TestExplain::cleanup()
     m_server.reset();
     m_boxes.reset();
     m_bank.reset();
+}
+
+namespace {
+
+const QString kThanks = QStringLiteral("您反馈的错误我们已经收到，我们将在2个工作日内进行处理，谢谢！");
+const QString kMoved = QStringLiteral("上次练习的文件已移到 /home/考生/砚桥题库/QFiles/UserAnswer/1001/备份/20261212-235220，可在那里找回。");
+const QString kClosing = QStringLiteral("（每道题都要作答）。请检查：文件名、格式，然后再试！好的。");
+
+int advance(const QFontMetrics& fm, const QString& text)
+{
+    return fm.horizontalAdvance(text);
+}
+
+} // namespace
+
+void TestExplain::boxLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("whole"); // words (a clause) and paths no line may split
+    QTest::newRow("thanks") << kThanks << QStringList{"您反馈的错误我们已经收到，", "我们将在2个工作日内进行处理，", "谢谢！"};
+    QTest::newRow("path in a sentence")
+        << kMoved << QStringList{"/home/考生/砚桥题库/QFiles/UserAnswer/1001/备份/20261212-235220", "找回。"};
+    QTest::newRow("windows path") << QStringLiteral("文件已移到 C:\\砚桥题库\\QFiles\\UserAnswer\\1001\\备份\\20261212-235220 里。")
+                                  << QStringList{"C:\\砚桥题库\\QFiles\\UserAnswer\\1001\\备份\\20261212-235220", "里。"};
+    QTest::newRow("closing punctuation") << kClosing << QStringList{"（每道题都要作答）。", "请检查：", "文件名、", "格式，", "然后再试！", "好的。"};
+    QTest::newRow("latin words") << QStringLiteral("Cannot open the file because another program holds it, thanks!")
+                                 << QStringList{"Cannot", "another", "program", "thanks!"};
+}
+
+void TestExplain::boxLines()
+{
+    // Every width from a short line to a long one: the lines cover the text,
+    // fit, and never split a word, a path or closing punctuation off.
+    QFETCH(QString, text);
+    QFETCH(QStringList, whole);
+    const QFont font = QApplication::font();
+    const QFontMetrics fm(font);
+    const QString closing = QStringLiteral("！，。）、：；？”");
+    int longest = 0;
+    for (const QString& run : whole)
+        longest = qMax(longest, advance(fm, run));
+    const int em = advance(fm, QStringLiteral("中"));
+    // From the widest run with a closing mark after it, which stays with it.
+    for (int width = longest + em + 2; width <= advance(fm, text) + em; width += em / 3) {
+        const QStringList lines = BoxLines(text, font, width);
+        const QString at = QStringLiteral("width %1: %2").arg(width).arg(lines.join(QLatin1Char('|')));
+        QVERIFY2(!lines.isEmpty(), qPrintable(at));
+        QString joined;
+        for (const QString& line : lines) {
+            QVERIFY2(advance(fm, line) <= width, qPrintable(at));
+            QVERIFY2(!line.isEmpty() && !closing.contains(line.front()), qPrintable(at));
+            if (!joined.isEmpty() && !joined.back().isSpace() && !line.isEmpty() && text.mid(joined.size(), 1) == QStringLiteral(" "))
+                joined += QLatin1Char(' ');
+            joined += line;
+        }
+        QCOMPARE(joined, text);
+        for (const QString& run : whole) {
+            bool inOneLine = false;
+            for (const QString& line : lines)
+                inOneLine = inOneLine || line.contains(run);
+            QVERIFY2(inOneLine, qPrintable(at + QStringLiteral(" splits ") + run));
+        }
+    }
+}
+
+void TestExplain::boxLinesLongWordBroken()
+{
+    // A path longer than a line is broken where it reaches the edge, not lost;
+    // a new line starts each paragraph.
+    const QFont font = QApplication::font();
+    const QFontMetrics fm(font);
+    const QString path = QStringLiteral("/home/a/QFiles/UserAnswer/1001/备份/20261212-235220");
+    const int width = advance(fm, path) / 2;
+    const QStringList lines = BoxLines(QStringLiteral("移到\n") + path, font, width);
+    QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.first(), QStringLiteral("移到"));
+    QCOMPARE(lines.mid(1).join(QString()), path);
+    for (const QString& line : lines)
+        QVERIFY(advance(fm, line) <= width);
+    QCOMPARE(BoxLines(QString(), font, 100), QStringList{QString()});
+}
+
+void TestExplain::boxShowsItsLines()
+{
+    // A real box: its label holds the lines BoxLines makes and lays them out
+    // as they are, no line broken again.
+    m_boxes.reset();
+    const QString text = kThanks + kMoved;
+    QStringList shown;
+    QStringList laidOut;
+    int labelWidth = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            shown = label->text().split(QLatin1Char('\n'));
+            labelWidth = label->contentsRect().width();
+            // The label's own word wrapping at its width.
+            for (const QString& para : shown) {
+                QTextLayout layout(para, label->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(labelWidth);
+                    laidOut << para.mid(line.textStart(), line.textLength()).trimmed();
+                }
+                layout.endLayout();
+            }
+        }
+        box->accept();
+    });
+    TBsDlg::Information(nullptr, QStringLiteral("纠错"), text);
+    m_boxes = std::make_unique<TBoxRecorder>();
+    QVERIFY(shown.size() >= 2);
+    QVERIFY2(laidOut == shown, qPrintable(QStringLiteral("%1 wide: %2 laid out as %3").arg(labelWidth).arg(shown.join(QLatin1Char('|')), laidOut.join(QLatin1Char('|')))));
+    QCOMPARE(shown.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+    QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](const QString& l) { return l.contains(QStringLiteral("谢谢！")); }));
+    QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
+                        [](const QString& l) { return l.contains(QStringLiteral("/home/考生/砚桥题库/QFiles/UserAnswer/1001/备份/20261212-235220")); }));
+}
+
+void TestExplain::restoredSize_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("size");
+    const QSize explanation(767, 683);
+    const QMargins thinFrame(1, 23, 1, 1); // a border and a title bar
+    QTest::newRow("800 wide, thin frame") << explanation << QSize() << QSize(800, 760) << thinFrame << explanation;
+    QTest::newRow("800 wide, frame not known yet") << explanation << QSize() << QSize(800, 760) << kFallbackFrame << explanation;
+    QTest::newRow("width just fits the frame") << explanation << QSize() << QSize(769, 707) << thinFrame << explanation;
+    QTest::newRow("one pixel short each way") << explanation << QSize() << QSize(768, 706) << thinFrame << QSize(766, 682);
+    QTest::newRow("title bar taken from the height") << explanation << QSize() << QSize(1024, 600) << thinFrame << QSize(767, 576);
+    QTest::newRow("wide borders") << explanation << QSize() << QSize(780, 700) << QMargins(10, 40, 10, 10) << QSize(760, 650);
+    QTest::newRow("no frame") << explanation << QSize() << QSize(767, 683) << QMargins() << explanation;
+    QTest::newRow("minimum wins over the room") << explanation << QSize(700, 600) << QSize(640, 480) << thinFrame << QSize(700, 600);
+    QTest::newRow("large screen keeps the size") << QSize(1004, 720) << QSize() << QSize(1920, 1040) << thinFrame << QSize(1004, 720);
+}
+
+void TestExplain::restoredSize()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, area);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, size);
+    QCOMPARE(RestoredSize(wanted, minimum.isValid() ? minimum : QSize(0, 0), area, frame), size);
+}
+
+void TestExplain::openedSizeOnTheScreen()
+{
+    // No framed window is shown here: the room is the fallback frame's.
+    QCOMPARE(FrameMargins(nullptr), kFallbackFrame);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.width() >= 767 + kFallbackFrame.left() + kFallbackFrame.right());
+    TFrmExplan w;
+    QCOMPARE(w.width(), 767);
+    QCOMPARE(w.height(), qMin(683, area.height() - kFallbackFrame.top() - kFallbackFrame.bottom()));
+    // Centred: the frame as much left as right of it.
+    const int left = w.x() - area.left();
+    const int right = area.right() + 1 - (w.x() + w.width() + kFallbackFrame.left() + kFallbackFrame.right());
+    QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 }
 
 void TestExplain::playerLoadedAtFirstVideo()

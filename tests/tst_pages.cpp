@@ -104,6 +104,8 @@ private slots:
     void scoreAndStatus();
     void oneLine_data();
     void oneLine();
+    void videoLength_data();
+    void videoLength();
     // Bank.
     void upgradeKeepsRows();
     // Page 4.
@@ -270,6 +272,32 @@ void TestPages::oneLine()
     QFETCH(int, max);
     QFETCH(QString, line);
     QCOMPARE(PageLogic::OneLine(text, max), line);
+}
+
+void TestPages::videoLength_data()
+{
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("demo video") << "3" << "1" << "3秒";
+    QTest::newRow("just under a minute") << "59" << "1" << "59秒";
+    QTest::newRow("a minute") << "60" << "" << "1分钟";
+    QTest::newRow("below half a minute more") << "89" << "" << "1分钟";
+    QTest::newRow("half a minute rounds up") << "90" << "" << "2分钟";
+    QTest::newRow("long course") << "4530" << "75" << "76分钟";
+    QTest::newRow("seconds unknown") << "" << "12" << "12分钟";
+    QTest::newRow("zero seconds taken as unknown") << "0" << "2" << "2分钟";
+    QTest::newRow("negative seconds taken as unknown") << "-5" << "" << "";
+    QTest::newRow("not a number") << "abc" << "3" << "3分钟";
+    QTest::newRow("nothing known") << "" << "" << "";
+}
+
+void TestPages::videoLength()
+{
+    QFETCH(QString, seconds);
+    QFETCH(QString, minutes);
+    QFETCH(QString, text);
+    QCOMPARE(PageLogic::VideoLengthText(seconds, minutes), text);
 }
 
 // --------------------------------------------------------------------- bank
@@ -725,14 +753,16 @@ void TestPages::cancelCollect()
 
 void TestPages::videoList()
 {
-    m_bank->Exec(QStringLiteral("INSERT INTO T_VIDEO_COURSE(F_SUBJECT_ID,F_VIDEO_INDEX,F_VIDEO_NAME,F_VIDEO_FILE,F_VIDEO_MINUTES) VALUES "
-                                "(11,2,'第二课','course/b.mp4',12),(11,1,'第一课','course/a.mp4',NULL),(12,1,'别科','course/c.mp4',3)"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_VIDEO_COURSE(F_SUBJECT_ID,F_VIDEO_INDEX,F_VIDEO_NAME,F_VIDEO_FILE,F_VIDEO_MINUTES,F_VIDEO_SECONDS) VALUES "
+                                "(11,2,'第二课','course/b.mp4',12,NULL),(11,1,'第一课','course/a.mp4',NULL,NULL),(12,1,'别科','course/c.mp4',3,NULL),"
+                                "(11,3,'第三课','course/d.mp4',1,4)"));
     auto w = openMain(5);
     auto* lv5 = get<QTreeWidget>(w.get(), "Lv5");
     QCOMPARE(m_bank->Statements, QStringList{"SELECT * FROM T_VIDEO_COURSE WHERE F_SUBJECT_ID=11 ORDER BY F_VIDEO_INDEX"});
     QCOMPARE(headers(lv5), (QStringList{"序号", "课程名称", "时长"}));
     QCOMPARE(rowTexts(lv5, 0), (QStringList{"1", "第一课", ""}));
     QCOMPARE(rowTexts(lv5, 1), (QStringList{"2", "第二课", "12分钟"}));
+    QCOMPARE(rowTexts(lv5, 2), (QStringList{"3", "第三课", "4秒"}));
     QCOMPARE(lv5->topLevelItem(1)->data(0, TFrmMain::VideoFileRole).toString(), QStringLiteral("course/b.mp4"));
     w->Lv5DblClick(); // nothing selected
     QVERIFY(m_windows.isEmpty());

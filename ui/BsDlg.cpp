@@ -1,11 +1,14 @@
 #include "BsDlg.h"
 
+#include "BoxText.h"
 #include "TestHooks.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 
 namespace {
@@ -37,12 +40,46 @@ void prepare(QMessageBox& box, const QString& title, const QString& text)
     box.setTextFormat(Qt::PlainText);
 }
 
+// Breaks the text into the lines of BoxLines for the width the box gives
+// its text (at most half the screen, as the box itself allows, wider only
+// for a path), so that the label, sized to its widest line, never breaks
+// them again by itself.
+void breakLines(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen();
+    if (!label || !screen)
+        return;
+    const QString text = box.text();
+    box.setText(QStringLiteral("."));
+    box.layout()->activate();
+    // What the box takes beside its text: margins, icon, spacing (the text's
+    // column is the last one; the buttons below do not count).
+    const int beside = qMax(0, label->x() + box.layout()->contentsMargins().right());
+    const int screenWidth = screen->availableGeometry().width();
+    const int limit = qMin(screenWidth / 2, 500);
+    // Wider only for a path, up to what the box allows at most.
+    const int hardLimit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    const QFontMetrics fm(label->font());
+    const int slack = fm.averageCharWidth();
+    const int width = BoxLineWidth(text, label->font(), qMax(limit - beside - slack, 10 * fm.height()), hardLimit - beside - slack);
+    const QStringList lines = BoxLines(text, label->font(), width);
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    // The box narrows a word-wrapped label to half the screen; a line kept
+    // whole for a path may be wider.
+    label->setMinimumWidth(widest + 1);
+    box.setText(lines.join(QLatin1Char('\n')));
+}
+
 // Shows the finished box, at least wide enough for its title to stay
 // readable beside the window icon and the caption buttons. Added last: the
 // box rebuilds its layout when its icon or buttons change.
 int run(QMessageBox& box)
 {
     box.ensurePolished(); // the skin's font
+    breakLines(box);
     QFont titleFont = box.font();
     titleFont.setBold(true);
     const QFontMetrics fm(titleFont);

@@ -299,6 +299,10 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_EXAM_USER' AND object
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_VIDEO_COURSE_SUBJECT' AND object_id = OBJECT_ID(N'T_VIDEO_COURSE'))
   CREATE INDEX IX_VIDEO_COURSE_SUBJECT ON T_VIDEO_COURSE(F_SUBJECT_ID, F_VIDEO_INDEX);
 GO
+-- A course video's length in seconds; F_VIDEO_MINUTES stays for banks that
+-- only know whole minutes.
+IF COL_LENGTH(N'T_VIDEO_COURSE', N'F_VIDEO_SECONDS') IS NULL ALTER TABLE T_VIDEO_COURSE ADD F_VIDEO_SECONDS INT NULL;
+GO
 
 -- One row per exam: its subject (the paper's, or its own without a paper), the
 -- paper header, the stored progress, the question and answer counts. Without

@@ -43,7 +43,7 @@ INSERT INTO T_QUESTION (F_QUESTION_ID, F_QUESTION_TYPE_ID, F_QUESTION_TITLE, F_S
  (1004, 1, '在计算机中，1 KB 等于多少字节？', 2, '', '1000|1024|512|2048', '', 'B', '1 KB = 2 的 10 次方字节 = 1024 字节。', '', ''),
  (1005, 1, '下列设备中，属于输出设备的是：', 2, '', '键盘|鼠标|扫描仪|打印机', '', 'D', '打印机把计算机处理的结果输出到纸上，属于输出设备；其余为输入设备。', '', ''),
  (1006, 1, '下列软件中，属于系统软件的是：', 2, '', 'Windows 10|Word 2016|WPS 表格|Photoshop', '', 'A', '操作系统是最基本的系统软件，其余均为应用软件。', '', ''),
- (1007, 1, '下面哪个图标是电子表格软件 Excel 的图标？', 2, '', 'A 图标|B 图标|C 图标', 'img/word.png|img/excel.png|img/ppt.png', 'B', 'W 代表 Word，X 代表 Excel，P 代表 PowerPoint。', '', ''),
+ (1007, 1, '下面哪个图标是电子表格软件 Excel 的图标？', 2, '', '图标|图标|图标', 'img/word.png|img/excel.png|img/ppt.png', 'B', 'W 代表 Word，X 代表 Excel，P 代表 PowerPoint。', '', ''),
  (1008, 1, 'CPU 能够直接访问的存储器是：', 2, '', '硬盘|U 盘|内存|光盘', '', 'C', 'CPU 只能直接访问内存（主存储器），外存中的数据必须先调入内存。', '', ''),
  (1009, 1, '在 Excel 中，公式 =SUM(A1:A3) 的作用是：', 2, '', '求 A1 到 A3 的平均值|求 A1 到 A3 的和|统计 A1 到 A3 的个数|求 A1 与 A3 的和', '', 'B', 'SUM 函数对参数区域求和；A1:A3 表示 A1、A2、A3 三个单元格。', '', 'parse/formula.png'),
  (1010, 1, '在 Word 中，快捷键 Ctrl+Z 的作用是：', 2, 'img/keys.jpg', '复制|粘贴|撤销|重复', '', 'C', 'Ctrl+Z 撤销上一步操作，Ctrl+Y 恢复。', '', ''),
@@ -158,9 +158,9 @@ INSERT INTO T_ROLL_IMG (F_IMG_INDEX, F_IMG_DATA, F_INFO_URL) VALUES
  (30, NULL, 'https://example.invalid/video');
 
 -- Course videos of the subjects (files below FileServer/course).
-INSERT INTO T_VIDEO_COURSE (F_SUBJECT_ID, F_VIDEO_INDEX, F_VIDEO_NAME, F_VIDEO_FILE, F_VIDEO_MINUTES) VALUES
- (101, 1, 'Word 文档排版入门', 'course/word.mp4', 1),
- (101, 2, 'Excel 公式与函数入门', 'course/excel.mp4', 1),
- (101, 3, 'PowerPoint 演示文稿入门', 'course/ppt.mp4', 1),
- (201, 1, 'Word 长文档排版', 'course/word.mp4', 1),
- (201, 2, 'Excel 函数与图表', 'course/excel.mp4', 1);
+INSERT INTO T_VIDEO_COURSE (F_SUBJECT_ID, F_VIDEO_INDEX, F_VIDEO_NAME, F_VIDEO_FILE, F_VIDEO_MINUTES, F_VIDEO_SECONDS) VALUES
+ (101, 1, 'Word 文档排版入门', 'course/word.mp4', 1, 3),
+ (101, 2, 'Excel 公式与函数入门', 'course/excel.mp4', 1, 3),
+ (101, 3, 'PowerPoint 演示文稿入门', 'course/ppt.mp4', 1, 3),
+ (201, 1, 'Word 长文档排版', 'course/word.mp4', 1, 3),
+ (201, 2, 'Excel 函数与图表', 'course/excel.mp4', 1, 3);

@@ -58,7 +58,27 @@ QString OptionCaption(int questionType, int index, const QString& text)
     const QString shown = QString(text).replace(QStringLiteral("#&#"), QStringLiteral("|"));
     if (questionType == 3 && index < 2)
         return shown;
-    return QString(QLatin1Char(char('A' + index))) + QLatin1Char('.') + shown;
+    const QChar letter = QLatin1Char(char('A' + index));
+    // Banks typed from paper often carry the label in the text ("A.图标",
+    // "B、类", "C）"): show it once. A letter followed by a blank, a colon (a
+    // drive, "C:盘") or a dot inside a name ("A.txt") is part of the option,
+    // and so is "A 类" (class A of an address).
+    static const QString separators = QStringLiteral("．、)）");
+    QStringView rest(shown);
+    while (!rest.isEmpty() && rest.front().isSpace())
+        rest = rest.mid(1);
+    const auto labelEnd = [&rest] {
+        if (separators.contains(rest.at(1)))
+            return true;
+        // An ASCII dot ends a label before a blank or a non-ASCII text.
+        return rest.at(1) == QLatin1Char('.') && (rest.size() == 2 || rest.at(2).isSpace() || rest.at(2).unicode() > 0x7F);
+    };
+    const bool ownLetter = rest.size() >= 2
+        && (rest.front().toUpper() == letter || rest.front() == QChar(0xFF21 + index) || rest.front() == QChar(0xFF41 + index))
+        && labelEnd();
+    if (ownLetter)
+        return letter + QLatin1Char('.') + rest.mid(2).trimmed().toString();
+    return letter + QLatin1Char('.') + shown;
 }
 
 QString UserAnswer(const bool ticked[6])

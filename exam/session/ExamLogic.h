@@ -27,7 +27,8 @@ struct ChoiceLayout
 ChoiceLayout LayoutChoice(bool hasTitlePicture, int titlePictureHeight, int optionCount, const QVector<int>& pictureHeights);
 
 // Option captions: "A." + text, except the first two of a judgement question;
-// "#&#" stands for "|".
+// "#&#" stands for "|". A text that already starts with its own label ("A.",
+// "A、", "Ａ）", …) keeps that label once.
 QString OptionCaption(int questionType, int index, const QString& text);
 
 // The ticked letters in A..F order joined by "|".
