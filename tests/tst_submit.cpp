@@ -452,7 +452,7 @@ void TestSubmit::submittingTwice()
         b << second.AsString(f);
     }
     QCOMPARE(b, a);
-    QCOMPARE(a, (QStringList{"5", "13.5", "8", "5", "2", "1", "1", "3", "1", "10"}));
+    QCOMPARE(a, (QStringList{"5", "13.5", "8", "5", "2", "1", "1", "3", "1", "10", "0", "0"}));
     QCOMPARE(record(), before);
     // An exam that does not exist yields no row.
     TQuery none;
@@ -536,7 +536,7 @@ void TestSubmit::upgradeKeepsEveryRow()
     QCOMPARE(rows(QStringLiteral("SELECT F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID FROM T_USER_COLLECT")), QStringList{"11|303|7"});
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringList{"5"});
     // The upgraded exam can be submitted.
-    QCOMPARE(rows(QStringLiteral("EXEC P_SUBMIT_EXAM 3")), QStringList{"2|13.5|8|3|2|1|1|1|1|0"});
+    QCOMPARE(rows(QStringLiteral("EXEC P_SUBMIT_EXAM 3")), QStringList{"2|13.5|8|3|2|1|1|1|1|0|0|0"});
     connection->Close();
 }
 

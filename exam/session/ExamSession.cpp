@@ -236,10 +236,12 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
     QVector<TReviewRow> rows;
     if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
         return false;
-    // The points are read first, the files judged together, the scores stored last.
+    // The points are read first, the files judged together, the scores and
+    // the rows they came from stored last.
     struct Job
     {
         int Index = 0;
+        double StoredScore = 0.0;
         OfficeQuestion::SubmissionCheck Check;
     };
     QVector<Job> jobs;
@@ -248,6 +250,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
             continue;
         Job job;
         job.Index = m_sheet.IndexOfAnswer(row.AnswerID);
+        job.StoredScore = row.UserScore;
         if (job.Index < 0) {
             if (error)
                 *error = QStringLiteral("答题卡中没有答案 %1").arg(row.AnswerID);
@@ -255,8 +258,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         }
         if (!OfficeQuestion::PlanSubmissionCheck(m_examId, row.QuestionID, row.Score, &job.Check, error))
             return false;
-        if (!job.Check.Points.isEmpty())
-            jobs << job;
+        jobs << job;
     }
     const auto judge = [&jobs] {
         for (Job& job : jobs)
@@ -267,9 +269,29 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
     else
         judge();
     for (const Job& job : std::as_const(jobs)) {
-        const int status = job.Check.Answered ? 1 : 0;
         const TSheetItem& item = m_sheet.Item(job.Index);
-        if (!ExamStore::StoreAnswer(item.AnswerID, job.Check.Report.got, status, item.Mark, item.UserAnswer, error)) {
+        OfficeQuestion::Outcome outcome;
+        outcome.HasPoints = !job.Check.Points.isEmpty();
+        outcome.Report = job.Check.Report;
+        outcome.Answered = job.Check.Answered;
+        outcome.Differences = job.Check.Differences;
+        if (!outcome.HasPoints) {
+            // Left to the candidate: no score, but worked on or not, and the
+            // comparison goes with the answer. Untouched, it stays as it is.
+            if (!outcome.Answered && outcome.Differences.isEmpty())
+                continue;
+            const int worked = outcome.Answered ? 1 : 0;
+            if (!ExamStore::StoreOfficeAnswer(item.AnswerID, job.StoredScore, worked, item.Mark, item.UserAnswer,
+                                              OfficeQuestion::StoredCheckText(outcome), error)) {
+                tally->StoreFailed = true;
+                return false;
+            }
+            m_sheet.Item(job.Index).Status = worked;
+            continue;
+        }
+        const int status = job.Check.Answered ? 1 : 0;
+        if (!ExamStore::StoreOfficeAnswer(item.AnswerID, job.Check.Report.got, status, item.Mark, item.UserAnswer,
+                                          OfficeQuestion::StoredCheckText(outcome), error)) {
             tally->StoreFailed = true;
             return false;
         }
@@ -277,6 +299,23 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         ++tally->Checked;
         tally->Got += job.Check.Report.got;
         tally->Score += job.Check.Score;
+    }
+    return true;
+}
+
+bool TExamSession::StoredCheck(OfficeQuestion::Outcome* outcome, QString* error) const
+{
+    *outcome = OfficeQuestion::Outcome();
+    if (!m_question.IsOffice() || m_question.AnswerID <= 0)
+        return false;
+    QString text;
+    if (!ExamStore::ReadCheckReport(m_examId, m_question.AnswerID, &text, error))
+        return false;
+    if (text.isEmpty() || !OfficeQuestion::ReadStoredCheck(text, outcome)) {
+        // An exam submitted before the rows were kept, or a question left
+        // untouched and without check points: nothing to show but that.
+        *outcome = OfficeQuestion::Outcome();
+        outcome->Differences << QStringLiteral("没有保存交卷时的检查结果。");
     }
     return true;
 }
