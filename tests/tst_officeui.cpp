@@ -60,6 +60,7 @@ struct TShown
     QString score;
     bool gridShown = false;
     QString resultOffice; // the result window's Office line
+    QStringList resultCounts; // its count lines, "<hidden>" for a hidden one
 };
 
 } // namespace
@@ -82,6 +83,8 @@ private slots:
     void reviewChecksWithoutStoring();
     void submissionScoresCheckedQuestions();
     void submissionScoresOnlyThisAttempt();
+    void resultCountsOfficeWork_data();
+    void resultCountsOfficeWork();
     void checkRunsOffTheWindowThread();
     void restoreKeepsBackup();
     void restoreNotWanted();
@@ -121,6 +124,11 @@ void TestOfficeUi::init()
         if (!check) {
             if (auto* office = dialog->findChild<QLabel*>(QStringLiteral("LBOffice")))
                 m_shown.resultOffice = office->isHidden() ? QString() : office->text();
+            m_shown.resultCounts.clear();
+            for (const char* name : {"LBRight", "LBPartial", "LBWrong", "LBUnanswered"}) {
+                if (auto* line = dialog->findChild<QLabel*>(QString::fromLatin1(name)))
+                    m_shown.resultCounts << (line->isVisibleTo(dialog) ? line->text() : QStringLiteral("<hidden>"));
+            }
             return int(QDialog::Accepted);
         }
         ++m_shown.windows;
@@ -394,6 +402,53 @@ void TestOfficeUi::submissionScoresOnlyThisAttempt()
     again.BtnCompleteClick();
     QCOMPARE(m_boxes->Take().size(), 1);
     QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("F_USER_SCORE")).arg(firstExam)).toDouble(), 20.0);
+}
+
+void TestOfficeUi::resultCountsOfficeWork_data()
+{
+    // The Word question has check points; the Excel questions have none and
+    // are left to the candidate once worked on.
+    QTest::addColumn<QByteArray>("word");  // the candidate's Word file at submission
+    QTest::addColumn<bool>("excelWork");   // the Excel question's file changed
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QString>("office");
+    QTest::newRow("right work") << demoFile(QStringLiteral("word01/answer/") + kWord) << false
+                                << QStringList{"答对：1题", "部分得分：0题", "答错：0题", "未答：2题"}
+                                << "操作题1道，自动评分20/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("work that earns nothing") << QByteArray("not a document") << false
+                                             << QStringList{"答对：0题", "部分得分：0题", "答错：1题", "未答：2题"}
+                                             << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("untouched material") << demoFile(QStringLiteral("word01/") + kWord) << false
+                                        << QStringList{"答对：0题", "部分得分：0题", "答错：0题", "未答：3题"}
+                                        << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("worked question without points") << demoFile(QStringLiteral("word01/") + kWord) << true
+                                                    << QStringList{"答对：0题", "部分得分：0题", "答错：0题", "未答：2题"}
+                                                    << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+}
+
+void TestOfficeUi::resultCountsOfficeWork()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(bool, excelWork);
+    QFETCH(QStringList, counts);
+    QFETCH(QString, office);
+    auto w = open(0);
+    WriteBytes(candidateWord(), word);
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    if (excelWork)
+        WriteBytes(TFrmExam::UserAnswerFolder(502) + u'/' + kExcel, demoFile(QStringLiteral("excel01/answer/") + kExcel));
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    m_boxes->Take();
+    QVERIFY(w->ReviewMode());
+    QCOMPARE(m_shown.resultCounts, counts);
+    QCOMPARE(m_shown.resultOffice, office);
+    // A question without points is marked as worked on or not; its comparison
+    // with the reference is kept for the review when this attempt opened it.
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_ANSWER_STATUS,0)"), 502), excelWork ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 502), QStringLiteral("1"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 503), QStringLiteral("0"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 501), QStringLiteral("1"));
 }
 
 void TestOfficeUi::checkRunsOffTheWindowThread()

@@ -277,7 +277,8 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         outcome.Differences = job.Check.Differences;
         if (!outcome.HasPoints) {
             // Left to the candidate: no score, but worked on or not, and the
-            // comparison goes with the answer. Untouched, it stays as it is.
+            // comparison with the reference goes with the answer. A question
+            // this attempt never opened stays as it is.
             if (!outcome.Answered && outcome.Differences.isEmpty())
                 continue;
             const int worked = outcome.Answered ? 1 : 0;
