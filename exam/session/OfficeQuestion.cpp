@@ -161,6 +161,22 @@ QStringList ReferenceFileNames(const TExamQuestion& question)
     return localNames(question.CorrectAnswer);
 }
 
+QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNames)
+{
+    QList<ReferenceFile> files;
+    const QDir folder(StandardAnswerFolder(questionId));
+    for (const QString& name : localNames(remoteNames)) {
+        if (name.isEmpty())
+            continue;
+        ReferenceFile file{name, QString()};
+        const QString path = folder.filePath(name);
+        if (IsSafeLocalName(name) && QFileInfo(path).isFile())
+            file.Path = path;
+        files << file;
+    }
+    return files;
+}
+
 void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
 {
     const int id = question.QuestionID;

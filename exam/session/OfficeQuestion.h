@@ -30,6 +30,16 @@ int FolderOwner(int questionId);
 QStringList TaskFileNames(const TExamQuestion& question);
 QStringList ReferenceFileNames(const TExamQuestion& question);
 
+// The reference files of an Office question (its F_ANSWER, "|"-separated
+// server names) by the names the candidate knows, each with its local copy in
+// the reference folder, or an empty path where none has been fetched.
+struct ReferenceFile
+{
+    QString Name;
+    QString Path;
+};
+QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNames);
+
 // Makes the folders and fetches the files from the file server: the material
 // into the material folder and, where the candidate has no copy yet, into the
 // candidate folder; the reference files. The candidate folder becomes the
