@@ -85,6 +85,7 @@ private slots:
     void submissionScoresOnlyThisAttempt();
     void resultCountsOfficeWork_data();
     void resultCountsOfficeWork();
+    void reviewShowsTheStoredRows();
     void checkRunsOffTheWindowThread();
     void restoreKeepsBackup();
     void restoreNotWanted();
@@ -449,6 +450,51 @@ void TestOfficeUi::resultCountsOfficeWork()
     QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 502), QStringLiteral("1"));
     QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 503), QStringLiteral("0"));
     QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 501), QStringLiteral("1"));
+}
+
+void TestOfficeUi::reviewShowsTheStoredRows()
+{
+    // The rows the candidate saw when checking right work by hand.
+    auto w = open(0);
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    w->BtnCheckClick();
+    const QStringList checked = m_shown.rows;
+    QCOMPARE(checked.size(), 4);
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    m_boxes->Take();
+    QVERIFY(w->ReviewMode());
+    // The folder changes after submission; the review's rows are those of the
+    // submission, shown by the check window as they were.
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/") + kWord));
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(0);
+    QCOMPARE(w->CurQuestionID(), 501);
+    OfficeQuestion::Outcome stored;
+    QString error;
+    const int sent = m_bank->Statements.size();
+    QVERIFY2(w->Session().StoredCheck(&stored, &error), qPrintable(error));
+    QCOMPARE(m_bank->Statements.size(), sent + 1); // one read, nothing written
+    QVERIFY(m_bank->Statements.last().startsWith(QLatin1String("SELECT")));
+    QVERIFY(stored.HasPoints);
+    TFrmCheck window;
+    window.ShowReport(stored.Report);
+    QStringList rows;
+    for (int r = 0; r < window.Grid()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < window.Grid()->columnCount(); ++c)
+            cells << window.Grid()->item(r, c)->text();
+        cells << (window.Grid()->item(r, 0)->icon().isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"));
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, checked);
+    QCOMPARE(window.ScoreLabel()->text(), QStringLiteral("得分：20/20分"));
+    // A question this attempt never opened and without points has nothing stored.
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(2);
+    QCOMPARE(w->CurQuestionID(), 503);
+    QVERIFY2(w->Session().StoredCheck(&stored, &error), qPrintable(error));
+    QVERIFY(!stored.HasPoints);
+    QCOMPARE(stored.Differences, QStringList{QStringLiteral("没有保存交卷时的检查结果。")});
 }
 
 void TestOfficeUi::checkRunsOffTheWindowThread()
