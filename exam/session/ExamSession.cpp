@@ -275,28 +275,22 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         outcome.Report = job.Check.Report;
         outcome.Answered = job.Check.Answered;
         outcome.Differences = job.Check.Differences;
-        if (!outcome.HasPoints) {
-            // Left to the candidate: no score, but worked on or not, and the
-            // comparison with the reference goes with the answer. A question
-            // this attempt never opened stays as it is.
-            if (!outcome.Answered && outcome.Differences.isEmpty())
-                continue;
-            const int worked = outcome.Answered ? 1 : 0;
-            if (!ExamStore::StoreOfficeAnswer(item.AnswerID, job.StoredScore, worked, item.Mark, item.UserAnswer,
-                                              OfficeQuestion::StoredCheckText(outcome), error)) {
-                tally->StoreFailed = true;
-                return false;
-            }
-            m_sheet.Item(job.Index).Status = worked;
+        // A question without points is left to the candidate: it earns
+        // nothing here, but whether it was worked on and its comparison with
+        // the reference go with the answer. One this attempt never opened
+        // stays as it is.
+        if (!outcome.HasPoints && !outcome.Answered && outcome.Differences.isEmpty())
             continue;
-        }
-        const int status = job.Check.Answered ? 1 : 0;
-        if (!ExamStore::StoreOfficeAnswer(item.AnswerID, job.Check.Report.got, status, item.Mark, item.UserAnswer,
+        const int status = outcome.Answered ? 1 : 0;
+        const double score = outcome.HasPoints ? outcome.Report.got : job.StoredScore;
+        if (!ExamStore::StoreOfficeAnswer(item.AnswerID, score, status, item.Mark, item.UserAnswer,
                                           OfficeQuestion::StoredCheckText(outcome), error)) {
             tally->StoreFailed = true;
             return false;
         }
         m_sheet.Item(job.Index).Status = status;
+        if (!outcome.HasPoints)
+            continue;
         ++tally->Checked;
         tally->Got += job.Check.Report.got;
         tally->Score += job.Check.Score;
