@@ -103,24 +103,35 @@ bool createExam(QSqlDatabase& db, int paperId, int userId, TQuery& query, bool* 
 }
 
 // The result of a submitted exam, read in the same transaction that submits it.
-// Right and wrong count answered choice and judgement questions (right: the
-// full score); not answered counts every row without a stored answer, Office
-// questions included. An exam without a paper scores against the sum of its
-// questions and has no pass score.
+// Every question falls in one class: answered choice and judgement questions
+// are right (the full score) or wrong; an answered Office question with check
+// points is right (the full score), partly right (some points) or wrong (none);
+// an answered Office question without check points is left to the candidate's
+// own assessment; a row without a stored answer is not answered. An exam
+// without a paper scores against the sum of its questions and has no pass score.
 const char* const kSubmitResult =
     "SELECT e.F_TOTAL_SCORE, IFNULL(p.F_PAPER_SCORE, s.F_SUM_SCORE) AS F_PAPER_SCORE, p.F_PASS_SCORE,"
-    " s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS"
+    " s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS,"
+    " s.F_PARTIAL, s.F_SELF_ASSESSED"
     " FROM T_EXAM e LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID"
     " JOIN (SELECT COUNT(*) AS F_QUESTION_COUNT,"
-    "  IFNULL(SUM(CASE WHEN a.F_ANSWER_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,"
-    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1"
-    "   AND IFNULL(a.F_USER_SCORE,0) >= IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_RIGHT,"
-    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1,2,3) AND a.F_ANSWER_STATUS = 1"
-    "   AND IFNULL(a.F_USER_SCORE,0) < IFNULL(q.F_SCORE,0) THEN 1 ELSE 0 END), 0) AS F_WRONG,"
-    "  IFNULL(SUM(CASE WHEN IFNULL(a.F_ANSWER_STATUS,0) <> 1 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,"
-    "  IFNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,"
-    "  IFNULL(SUM(q.F_SCORE), 0) AS F_SUM_SCORE"
-    "  FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID WHERE a.F_EXAM_ID = ?) s"
+    "  IFNULL(SUM(CASE WHEN r.F_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,"
+    "  IFNULL(SUM(CASE WHEN r.F_CLASS = 1 THEN 1 ELSE 0 END), 0) AS F_RIGHT,"
+    "  IFNULL(SUM(CASE WHEN r.F_CLASS = 3 THEN 1 ELSE 0 END), 0) AS F_WRONG,"
+    "  IFNULL(SUM(CASE WHEN r.F_CLASS = 4 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,"
+    "  IFNULL(SUM(CASE WHEN r.F_TYPE = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,"
+    "  IFNULL(SUM(r.F_SCORE), 0) AS F_SUM_SCORE,"
+    "  IFNULL(SUM(CASE WHEN r.F_CLASS = 2 THEN 1 ELSE 0 END), 0) AS F_PARTIAL,"
+    "  IFNULL(SUM(CASE WHEN r.F_CLASS = 5 THEN 1 ELSE 0 END), 0) AS F_SELF_ASSESSED"
+    "  FROM (SELECT q.F_QUESTION_TYPE_ID AS F_TYPE, q.F_SCORE, IFNULL(a.F_ANSWER_STATUS,0) AS F_STATUS,"
+    "   CASE WHEN IFNULL(a.F_ANSWER_STATUS,0) <> 1 THEN 4"
+    "    WHEN q.F_QUESTION_TYPE_ID = 4 AND c.F_QUESTION_ID IS NULL THEN 5"
+    "    WHEN q.F_QUESTION_TYPE_ID IN (1,2,3,4) AND IFNULL(a.F_USER_SCORE,0) >= IFNULL(q.F_SCORE,0) THEN 1"
+    "    WHEN q.F_QUESTION_TYPE_ID = 4 AND IFNULL(a.F_USER_SCORE,0) > 0 THEN 2"
+    "    WHEN q.F_QUESTION_TYPE_ID IN (1,2,3,4) THEN 3 ELSE 0 END AS F_CLASS"
+    "   FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID"
+    "   LEFT JOIN (SELECT DISTINCT F_QUESTION_ID FROM T_QUESTION_CHECK) c ON c.F_QUESTION_ID = a.F_QUESTION_ID"
+    "   WHERE a.F_EXAM_ID = ?) r) s"
     " WHERE e.F_EXAM_ID = ?";
 
 bool submitExam(QSqlDatabase& db, int examId, TQuery& query, bool* hasRows, QString* error)

@@ -123,6 +123,11 @@ inline constexpr char16_t BankExportQuestions[] = u"SELECT p.F_PAPER_TYPE_ID,p.F
 // Mock papers drawn from a subject's questions: every question of the subject
 // with each paper it is in.
 inline constexpr char16_t BankPaperPool[] = u"SELECT p.F_PAPER_ID,p.F_PAPER_TYPE_ID,p.F_PAPER_INDEX,p.F_PAPER_NAME,q.F_QUESTION_ID,q.F_QUESTION_TYPE_ID,q.F_SCORE FROM T_PAPER p LEFT JOIN T_PAPER_QUESTION pq ON pq.F_PAPER_ID=p.F_PAPER_ID LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID=pq.F_QUESTION_ID WHERE p.F_SUBJECT_ID={SubjectID} ORDER BY q.F_QUESTION_ID,p.F_PAPER_ID";
+// An Office question's answer with the rows of its check, in one statement so
+// that the score and the rows it came from are stored together.
+inline constexpr char16_t UpdateOfficeAnswer[] = u"UPDATE T_EXAM_ANSWER SET F_USER_SCORE={Score:number},F_ANSWER_STATUS={Status},F_MARK_STATUS={Mark},F_USER_ANSWER='{Answer}',F_CHECK_REPORT='{Report}' WHERE F_ANSWER_ID={AnswerID}";
+// The check rows stored with an answer of an exam (empty: none stored).
+inline constexpr char16_t StoredCheckReport[] = u"SELECT ISNULL(F_CHECK_REPORT,'') AS F_CHECK_REPORT FROM T_EXAM_ANSWER WHERE F_EXAM_ID={ExamID} AND F_ANSWER_ID={AnswerID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

@@ -37,6 +37,9 @@ void TFrmResult::ShowResult(const QString& paperName, const TExamResult& r)
     ui->LBPass->setStyleSheet(r.Passed() ? QStringLiteral("font-size: 18px; font-weight: bold; color: #24853e;")
                                          : QStringLiteral("font-size: 18px; font-weight: bold; color: #d81e06;"));
     ui->LBRight->setText(QStringLiteral("答对：%1题").arg(r.Right));
+    // Only an Office question earns part of its points.
+    ui->LBPartial->setVisible(r.Office > 0);
+    ui->LBPartial->setText(QStringLiteral("部分得分：%1题").arg(r.Partial));
     ui->LBWrong->setText(QStringLiteral("答错：%1题").arg(r.Wrong));
     ui->LBUnanswered->setText(QStringLiteral("未答：%1题").arg(r.Unanswered));
     ui->LBOffice->setVisible(r.Office > 0);

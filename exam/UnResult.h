@@ -1,6 +1,7 @@
 #pragma once
 // The result window of a submitted exam: the score against the paper, pass or
-// fail, the counts of right, wrong and unanswered questions and the time used.
+// fail, the counts of right, partly right (Office), wrong and unanswered
+// questions and the time used.
 
 #include "ExamResult.h"
 

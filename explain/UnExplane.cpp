@@ -9,6 +9,30 @@
 #include "ui_UnExplane.h"
 #include "WorkArea.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+QString OfficeReferenceHtml(const QString& caption, const QList<OfficeQuestion::ReferenceFile>& files,
+                            const QString& folder)
+{
+    const auto link = [](const QString& path, const QString& text) {
+        return QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
+    };
+    QStringList names;
+    for (const OfficeQuestion::ReferenceFile& file : files)
+        names << (file.Path.isEmpty() ? file.Name.toHtmlEscaped() : link(file.Path, file.Name));
+    QString html = caption.toHtmlEscaped() + names.join(QStringLiteral("、"));
+    // The folder on a line of its own, whole: a path is never broken.
+    const QString where = QStringLiteral("<span style=\"white-space: nowrap\">%1</span>");
+    if (QFileInfo(folder).isDir())
+        html += QStringLiteral("<br>参考答案文件夹：") + where.arg(link(folder, QDir::toNativeSeparators(folder)));
+    else if (!files.isEmpty())
+        html += QStringLiteral("<br>参考答案文件在练习中打开本题时下载。");
+    return html;
+}
+
 
 TFrmExplan::TFrmExplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExplan>())
 {
@@ -27,7 +51,20 @@ void TFrmExplan::LoadExplanation()
     TQuery q;
     if (!Dm->OpenQuery(q, SqlText::Build(SqlText::QuestionRow, {{u"QuestionID", QuestionID}})) || q.RecordCount() != 1)
         return;
-    ui->LBAnswer->setText(ui->LBAnswer->text() + q.AsString(QStringLiteral("F_ANSWER")));
+    if (q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID")) == 4) {
+        // The reference files by their names, opened with the desktop's
+        // program for them, not the server's path.
+        const QList<OfficeQuestion::ReferenceFile> files =
+            OfficeQuestion::LocalReferenceFiles(QuestionID, q.AsString(QStringLiteral("F_ANSWER")));
+        ui->LBAnswer->setTextFormat(Qt::RichText);
+        ui->LBAnswer->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        ui->LBAnswer->setOpenExternalLinks(true);
+        ui->LBAnswer->setWordWrap(true);
+        ui->LBAnswer->setText(OfficeReferenceHtml(ui->LBAnswer->text(), files,
+                                                  OfficeQuestion::StandardAnswerFolder(QuestionID)));
+    } else {
+        ui->LBAnswer->setText(ui->LBAnswer->text() + q.AsString(QStringLiteral("F_ANSWER")));
+    }
     const QString star = QStringLiteral("★");
     const QString info = q.AsString(QStringLiteral("F_PARSE_INFO"));
     if (!info.isEmpty()) {

@@ -6,12 +6,20 @@
 
 #include <memory>
 
+#include "OfficeQuestion.h"
+
 class IVideoView;
 class TVideoControl;
 
 namespace Ui {
 class FrmExplan;
 }
+
+// The reference of an Office question after the caption: each file by its
+// name, a link that opens the local copy where one has been fetched, and a
+// link to the folder that holds them. Names are shown as text, never as markup.
+QString OfficeReferenceHtml(const QString& caption, const QList<OfficeQuestion::ReferenceFile>& files,
+                            const QString& folder);
 
 class TFrmExplan : public QDialog
 {

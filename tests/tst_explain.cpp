@@ -18,6 +18,8 @@
 #include "WorkArea.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -33,6 +35,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -49,10 +53,21 @@ const QStringList kBank = {
                    "(3,1,'t',2,'B','','','p.JPG'),"
                    "(4,1,'t',2,'B','','','p.png'),"
                    "(5,1,'t',2,'B','','','p.gif'),"
-                   "(6,1,'t',2,'D','全部','v.mp4','p.png')"),
+                   "(6,1,'t',2,'D','全部','v.mp4','p.png'),"
+                   "(7,4,'t',20,'office/word01/answer/计算机发展简史.docx|office/x/<b>表.xlsx','','','')"),
     QStringLiteral("INSERT INTO T_DICT_CORRECT VALUES (1,'题目有误'),(2,'答案有误'),(3,'解析有误'),(4,'其他')"),
     QStringLiteral("INSERT INTO T_PAPER VALUES (5,11,1,1,'p',2,1,10)"),
     QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,1,1)"),
+};
+
+// Receives the addresses the desktop would open.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void open(const QUrl& url) { Opened << url; }
 };
 
 } // namespace
@@ -85,6 +100,8 @@ private slots:
     void reportStoresExactly();
     void reportFailureKeepsInputs();
     void examButtonsOpenTheWindows();
+    void officeReferenceAsFileNames_data();
+    void officeReferenceAsFileNames();
 
 private:
     std::unique_ptr<TBankFixture> m_bank;
@@ -605,6 +622,54 @@ void TestExplain::examButtonsOpenTheWindows()
     exam.findChild<QListWidget*>(QStringLiteral("Lv1"))->clearSelection();
     exam.BtnJXClick();
     QCOMPARE(opened.size(), 3);
+}
+
+void TestExplain::officeReferenceAsFileNames_data()
+{
+    QTest::addColumn<bool>("fetched"); // the reference file is in the reference folder
+    QTest::addColumn<QString>("text"); // what the label reads ({folder}: the reference folder)
+    QTest::newRow("fetched: names and folder open")
+        << true << QStringLiteral("正确答案：计算机发展简史.docx、<b>表.xlsx\n参考答案文件夹：{folder}");
+    QTest::newRow("not fetched: plain names")
+        << false << QStringLiteral("正确答案：计算机发展简史.docx、<b>表.xlsx\n参考答案文件在练习中打开本题时下载。");
+}
+
+void TestExplain::officeReferenceAsFileNames()
+{
+    QFETCH(bool, fetched);
+    QFETCH(QString, text);
+    text.replace(QStringLiteral("{folder}"), QDir::toNativeSeparators(OfficeQuestion::StandardAnswerFolder(7)));
+    const QString file = OfficeQuestion::StandardAnswerFolder(7) + QStringLiteral("/计算机发展简史.docx");
+    if (fetched)
+        WriteBytes(file, "reference");
+    TFrmExplan w;
+    w.QuestionID = 7;
+    w.LoadExplanation();
+    auto* label = get<QLabel>(&w, "LBAnswer");
+    QCOMPARE(label->textFormat(), Qt::RichText);
+    // What the candidate reads: names only, never the server's path, and a
+    // name with markup characters as it is.
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    QCOMPARE(shown.toPlainText().replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n'), text);
+    QVERIFY(!label->text().contains(QStringLiteral("office/")));
+    // The fetched file and the folder are links the desktop opens; a file not
+    // fetched is none.
+    const QString fileLink = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    QCOMPARE(label->text().contains(fileLink.toHtmlEscaped()), fetched);
+    QCOMPARE(label->text().count(QStringLiteral("<a href=")), fetched ? 2 : 0);
+    QVERIFY(label->openExternalLinks());
+    if (!fetched)
+        return;
+    TUrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    label->setFocus();
+    QTest::keyClick(label, Qt::Key_Tab);
+    QTest::keyClick(label, Qt::Key_Return);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(desktop.Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
 }
 
 int main(int argc, char** argv)

@@ -17,6 +17,8 @@
 #include "exam/ExamWidgets.h"
 #include "exam/UnCheck.h"
 #include "exam/UnExam.h"
+#include "ExamStore.h"
+#include "OfficeQuestion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -198,6 +200,8 @@ private slots:
     void submitExam();
     void officeCheckScores_data();
     void officeCheckScores();
+    void officeClassesAndStoredRows_data() { addEngines("Office questions of every class"); }
+    void officeClassesAndStoredRows();
     void numbersAndNulls_data();
     void numbersAndNulls();
     void textsRoundTrip_data();
@@ -549,6 +553,75 @@ void TestMssql::officeCheckScores()
     QCOMPARE(b->Column(QStringLiteral("SELECT F_TOTAL_SCORE FROM T_EXAM WHERE F_PAPER_ID=40"), QStringLiteral("F_TOTAL_SCORE")),
              QStringList{"20"});
     QCOMPARE(office, QStringLiteral("操作题1道，自动评分20/20分"));
+}
+
+void TestMssql::officeClassesAndStoredRows()
+{
+    auto b = bank();
+    QVERIFY2(b->Failure.isEmpty(), qPrintable(b->Failure));
+    QCOMPARE(b->Insert(QStringLiteral("T_PAPER (F_PAPER_ID,F_SUBJECT_ID,F_PAPER_TYPE_ID,F_PAPER_INDEX,F_PAPER_NAME,F_PAPER_SCORE,F_PASS_SCORE,F_EXAM_TIME)"),
+                       true, QStringLiteral("(42,21,2,1,'模拟 Office',82,50,90)")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE,F_QUESTION_HTML)"),
+                       true,
+                       QStringLiteral("(610,4,'全对',20,'','','a.docx',''),(611,4,'部分',20,'','','a.docx',''),(612,4,'全错',20,'','','a.docx',''),"
+                                      "(613,4,'自评',10,'','','a.docx',''),(614,4,'未做',10,'','','a.docx',''),(615,1,'单选',2,'甲|乙','A','','')")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_PAPER_QUESTION (F_PAPER_ID,F_QUESTION_ID,F_QUESTION_INDEX)"), false,
+                       QStringLiteral("(42,610,1),(42,611,2),(42,612,3),(42,613,4),(42,614,5),(42,615,6)")),
+             QString());
+    QCOMPARE(b->Insert(QStringLiteral("T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION)"),
+                       false,
+                       QStringLiteral("(610,1,'a.docx','word.margin.top','','2.5厘米',2,'上边距'),(610,2,'a.docx','word.margin.bottom','','2.5厘米',2,'下边距'),"
+                                      "(611,1,'a.docx','word.margin.top','','2.5厘米',2,'上边距'),(612,1,'a.docx','word.margin.top','','2.5厘米',2,'上边距')")),
+             QString());
+    int examId = 0;
+    QString error;
+    QVERIFY2(ExamStore::CreateExam(42, 7, &examId, &error), qPrintable(error));
+    TAnswerSheet sheet;
+    QVERIFY2(ExamStore::ReadSheet(examId, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.Count(), 6);
+    const auto answer = [&](int i) { return sheet.Item(i).AnswerID; };
+    // The rows of the full marks, with texts beyond the server's code page.
+    OfficeQuestion::Outcome full;
+    full.HasPoints = true;
+    full.Answered = true;
+    OfficeCheck::CheckResult row;
+    row.caption = QStringLiteral("上边距 ‘計’ 😀");
+    row.expected = QStringLiteral("2.5厘米");
+    row.found = QStringLiteral("2.5厘米");
+    row.verdict = OfficeCheck::Verdict::Pass;
+    row.got = row.worth = 10;
+    full.Report.results << row << row;
+    full.Report.got = full.Report.score = 20;
+    const QString fullText = OfficeQuestion::StoredCheckText(full);
+    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(0), 20, 1, 0, QString(), fullText, &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(1), 8, 1, 1, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(2), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(3), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreAnswer(answer(5), 2, 1, 0, QStringLiteral("A"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreUsedSeconds(examId, 30, &error), qPrintable(error));
+    TExamResult result;
+    QVERIFY2(ExamStore::Submit(examId, &result, &error), qPrintable(error));
+    // right: the choice and the full Office question; partly right; wrong;
+    // left to the candidate; not answered.
+    QCOMPARE((QList<int>{result.QuestionCount, result.Answered, result.Right, result.Partial, result.Wrong,
+                         result.SelfAssessed, result.Unanswered, result.Office}),
+             (QList<int>{6, 5, 2, 1, 1, 1, 1, 5}));
+    QCOMPARE(result.TotalScore, 30.0);
+    // The stored rows come back as they were written, on either engine.
+    QString stored;
+    QVERIFY2(ExamStore::ReadCheckReport(examId, answer(0), &stored, &error), qPrintable(error));
+    QCOMPARE(stored, fullText);
+    OfficeQuestion::Outcome back;
+    QVERIFY(OfficeQuestion::ReadStoredCheck(stored, &back));
+    QCOMPARE(back.Report.results.size(), 2);
+    QCOMPARE(back.Report.results.at(1).caption, row.caption);
+    QCOMPARE(back.Report.got, 20.0);
+    // A row without stored rows reads as empty; another exam's row is not read.
+    QVERIFY2(ExamStore::ReadCheckReport(examId, answer(4), &stored, &error), qPrintable(error));
+    QCOMPARE(stored, QString());
+    QVERIFY(!ExamStore::ReadCheckReport(examId + 1, answer(0), &stored, &error));
 }
 
 void TestMssql::numbersAndNulls_data()

@@ -61,6 +61,7 @@ struct TShown
     QString score;
     bool gridShown = false;
     QString resultOffice; // the result window's Office line
+    QStringList resultCounts; // its count lines, "<hidden>" for a hidden one
 };
 
 } // namespace
@@ -83,6 +84,9 @@ private slots:
     void reviewChecksWithoutStoring();
     void submissionScoresCheckedQuestions();
     void submissionScoresOnlyThisAttempt();
+    void resultCountsOfficeWork_data();
+    void resultCountsOfficeWork();
+    void reviewShowsTheStoredRows();
     void checkRunsOffTheWindowThread();
     void officeBar();
     void officeBarWithoutDocument();
@@ -124,6 +128,11 @@ void TestOfficeUi::init()
         if (!check) {
             if (auto* office = dialog->findChild<QLabel*>(QStringLiteral("LBOffice")))
                 m_shown.resultOffice = office->isHidden() ? QString() : office->text();
+            m_shown.resultCounts.clear();
+            for (const char* name : {"LBRight", "LBPartial", "LBWrong", "LBUnanswered"}) {
+                if (auto* line = dialog->findChild<QLabel*>(QString::fromLatin1(name)))
+                    m_shown.resultCounts << (line->isVisibleTo(dialog) ? line->text() : QStringLiteral("<hidden>"));
+            }
             return int(QDialog::Accepted);
         }
         ++m_shown.windows;
@@ -450,6 +459,98 @@ void TestOfficeUi::submissionScoresOnlyThisAttempt()
     again.BtnCompleteClick();
     QCOMPARE(m_boxes->Take().size(), 1);
     QCOMPARE(m_bank->Scalar(row.arg(QStringLiteral("F_USER_SCORE")).arg(firstExam)).toDouble(), 20.0);
+}
+
+void TestOfficeUi::resultCountsOfficeWork_data()
+{
+    // The Word question has check points; the Excel questions have none and
+    // are left to the candidate once worked on.
+    QTest::addColumn<QByteArray>("word");  // the candidate's Word file at submission
+    QTest::addColumn<bool>("excelWork");   // the Excel question's file changed
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QString>("office");
+    QTest::newRow("right work") << demoFile(QStringLiteral("word01/answer/") + kWord) << false
+                                << QStringList{"答对：1题", "部分得分：0题", "答错：0题", "未答：2题"}
+                                << "操作题1道，自动评分20/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("work that earns nothing") << QByteArray("not a document") << false
+                                             << QStringList{"答对：0题", "部分得分：0题", "答错：1题", "未答：2题"}
+                                             << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("untouched material") << demoFile(QStringLiteral("word01/") + kWord) << false
+                                        << QStringList{"答对：0题", "部分得分：0题", "答错：0题", "未答：3题"}
+                                        << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+    QTest::newRow("worked question without points") << demoFile(QStringLiteral("word01/") + kWord) << true
+                                                    << QStringList{"答对：0题", "部分得分：0题", "答错：0题", "未答：2题"}
+                                                    << "操作题1道，自动评分0/20分；操作题2道，请对照参考答案自评";
+}
+
+void TestOfficeUi::resultCountsOfficeWork()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(bool, excelWork);
+    QFETCH(QStringList, counts);
+    QFETCH(QString, office);
+    auto w = open(0);
+    WriteBytes(candidateWord(), word);
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    if (excelWork)
+        WriteBytes(TFrmExam::UserAnswerFolder(502) + u'/' + kExcel, demoFile(QStringLiteral("excel01/answer/") + kExcel));
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    m_boxes->Take();
+    QVERIFY(w->ReviewMode());
+    QCOMPARE(m_shown.resultCounts, counts);
+    QCOMPARE(m_shown.resultOffice, office);
+    // A question without points is marked as worked on or not; its comparison
+    // with the reference is kept for the review when this attempt opened it.
+    QCOMPARE(answerRow(QStringLiteral("IFNULL(F_ANSWER_STATUS,0)"), 502), excelWork ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 502), QStringLiteral("1"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 503), QStringLiteral("0"));
+    QCOMPARE(answerRow(QStringLiteral("F_CHECK_REPORT IS NOT NULL"), 501), QStringLiteral("1"));
+}
+
+void TestOfficeUi::reviewShowsTheStoredRows()
+{
+    // The rows the candidate saw when checking right work by hand.
+    auto w = open(0);
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
+    w->BtnCheckClick();
+    const QStringList checked = m_shown.rows;
+    QCOMPARE(checked.size(), 4);
+    m_boxes->Answers = {true};
+    w->BtnCompleteClick();
+    m_boxes->Take();
+    QVERIFY(w->ReviewMode());
+    // The folder changes after submission; the review's rows are those of the
+    // submission, shown by the check window as they were.
+    WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/") + kWord));
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(0);
+    QCOMPARE(w->CurQuestionID(), 501);
+    OfficeQuestion::Outcome stored;
+    QString error;
+    const int sent = m_bank->Statements.size();
+    QVERIFY2(w->Session().StoredCheck(&stored, &error), qPrintable(error));
+    QCOMPARE(m_bank->Statements.size(), sent + 1); // one read, nothing written
+    QVERIFY(m_bank->Statements.last().startsWith(QLatin1String("SELECT")));
+    QVERIFY(stored.HasPoints);
+    TFrmCheck window;
+    window.ShowReport(stored.Report);
+    QStringList rows;
+    for (int r = 0; r < window.Grid()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < window.Grid()->columnCount(); ++c)
+            cells << window.Grid()->item(r, c)->text();
+        cells << (window.Grid()->item(r, 0)->icon().isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"));
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, checked);
+    QCOMPARE(window.ScoreLabel()->text(), QStringLiteral("得分：20/20分"));
+    // A question this attempt never opened and without points has nothing stored.
+    get<QListWidget>(w.get(), "Lv1")->setCurrentRow(2);
+    QCOMPARE(w->CurQuestionID(), 503);
+    QVERIFY2(w->Session().StoredCheck(&stored, &error), qPrintable(error));
+    QVERIFY(!stored.HasPoints);
+    QCOMPARE(stored.Differences, QStringList{QStringLiteral("没有保存交卷时的检查结果。")});
 }
 
 void TestOfficeUi::checkRunsOffTheWindowThread()

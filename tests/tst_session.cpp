@@ -3,9 +3,12 @@
 
 #include "Clock.h"
 #include "ExamSession.h"
+#include "OfficeQuestion.h"
 #include "ReviewBook.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -20,6 +23,16 @@ const QStringList kBank = {
                    "(303,3,'判断题',2,'对|错','','A')"),
     QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (5,301,1),(5,302,2),(5,303,3)"),
 };
+
+const QString kWord = QStringLiteral("计算机发展简史.docx");
+
+QByteArray demoFile(const QString& path)
+{
+    QFile file(QStringLiteral(DEMO_OFFICE "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("demo file missing: %s", qPrintable(path));
+    return file.readAll();
+}
 
 } // namespace
 
@@ -41,6 +54,9 @@ private slots:
     void submitAndReview();
     void answersReachTheReviewBook();
     void timeKeptEvery30Seconds();
+    void officeQuestionsCount_data();
+    void officeQuestionsCount();
+    void storedCheckSurvivesAReader();
 
 private:
     std::unique_ptr<TBankFixture> m_bank;
@@ -306,6 +322,155 @@ void TestSession::timeKeptEvery30Seconds()
     Clock::Advance(25 * 1000);
     QVERIFY(s.KeepUsedSeconds(30, &error));
     QCOMPARE(m_bank->Scalar(used), QStringLiteral("66"));
+}
+
+void TestSession::officeQuestionsCount_data()
+{
+    // A paper of a choice question answered right and an Office question of
+    // 20 points on the demo Word document, whose reference file passes the
+    // font and the top margin but no margin of 9 cm.
+    QTest::addColumn<QString>("points"); // rows of T_QUESTION_CHECK, empty: none
+    QTest::addColumn<QString>("work");   // "answer", "material" or "none" (never opened)
+    QTest::addColumn<QList<int>>("counts"); // right, partial, wrong, unanswered, self-assessed
+    QTest::addColumn<double>("got");
+    QTest::addColumn<QString>("rows"); // the stored rows: verdict, caption, points; or "differences"
+    QTest::addColumn<int>("status");
+
+    const QString font = QStringLiteral("(501,1,'office/word01/计算机发展简史.docx','word.font.eastasia','计算机发展简史','黑体',2,'标题段落：字体')");
+    const QString margin = QStringLiteral("(501,2,'office/word01/计算机发展简史.docx','word.margin.top','','2.5厘米',4,'页面：上边距')");
+    const QString wrongMargin = QStringLiteral("(501,2,'office/word01/计算机发展简史.docx','word.margin.top','','9厘米',4,'页面：上边距')");
+    QTest::newRow("full points: right") << font + u',' + margin << "answer" << QList<int>{2, 0, 0, 0, 0} << 20.0
+                                        << "pass 标题段落：字体 6.67/6.67分;pass 页面：上边距 13.33/13.33分" << 1;
+    QTest::newRow("some points: partly right") << font + u',' + wrongMargin << "answer" << QList<int>{1, 1, 0, 0, 0}
+                                               << 20.0 * 2 / 6 << "pass 标题段落：字体 6.67/6.67分;fail 页面：上边距 0/13.33分" << 1;
+    QTest::newRow("no points after work: wrong") << wrongMargin << "answer" << QList<int>{1, 0, 1, 0, 0} << 0.0 << "fail 页面：上边距 0/20分"
+                                                 << 1;
+    QTest::newRow("untouched material: not answered") << font + u',' + margin << "material" << QList<int>{1, 0, 0, 1, 0}
+                                                      << 0.0 << "fail 标题段落：字体 0/6.67分;fail 页面：上边距 0/13.33分" << 0;
+    QTest::newRow("never opened: not answered") << font + u',' + margin << "none" << QList<int>{1, 0, 0, 1, 0} << 0.0
+                                                << "" << 0;
+    QTest::newRow("no check points, worked: self-assessed") << "" << "answer" << QList<int>{1, 0, 0, 0, 1} << 0.0
+                                                            << "differences" << 1;
+    QTest::newRow("no check points, untouched: not answered") << "" << "material" << QList<int>{1, 0, 0, 1, 0} << 0.0
+                                                              << "differences" << 0;
+}
+
+void TestSession::officeQuestionsCount()
+{
+    QFETCH(QString, points);
+    QFETCH(QString, work);
+    QFETCH(QList<int>, counts);
+    QFETCH(double, got);
+    QFETCH(QString, rows);
+    QFETCH(int, status);
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,2,'模拟一',22,12,90)"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
+                                "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx')"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,301,1),(6,501,2)"));
+    if (!points.isEmpty())
+        m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION) VALUES ")
+                     + points);
+    TExamSession s;
+    QString error;
+    QVERIFY2(s.Start(6, &error), qPrintable(error));
+    QVERIFY(s.LoadQuestion(0, &error));
+    QVERIFY(s.SaveChoice(QStringLiteral("B"), nullptr, &error));
+    // The material and the reference as the Office page fetched them, and this
+    // attempt's work as kept when its question was left.
+    WriteBytes(OfficeQuestion::QuestionFileFolder(501) + u'/' + kWord, demoFile(QStringLiteral("word01/") + kWord));
+    WriteBytes(OfficeQuestion::StandardAnswerFolder(501) + u'/' + kWord, demoFile(QStringLiteral("word01/answer/") + kWord));
+    if (work != QLatin1String("none"))
+        WriteBytes(OfficeQuestion::AttemptFolder(s.ExamID(), 501) + u'/' + kWord,
+                   demoFile(work == QLatin1String("answer") ? QStringLiteral("word01/answer/") + kWord
+                                                            : QStringLiteral("word01/") + kWord));
+    TExamSession::OfficeTally office;
+    QVERIFY2(s.CheckOfficeQuestions(&office, &error), qPrintable(error));
+    TExamResult result;
+    QVERIFY2(s.Submit(office, &result, &error), qPrintable(error));
+    QCOMPARE((QList<int>{result.Right, result.Partial, result.Wrong, result.Unanswered, result.SelfAssessed}), counts);
+    // Every question of the paper is in exactly one count.
+    QCOMPARE(result.Right + result.Partial + result.Wrong + result.Unanswered + result.SelfAssessed, result.QuestionCount);
+    QCOMPARE(result.QuestionCount, 2);
+    QCOMPARE(result.Office, 1);
+    QCOMPARE(result.Answered, 1 + status);
+    QCOMPARE(result.OfficeChecked, points.isEmpty() ? 0 : 1);
+    QCOMPARE(result.TotalScore, 2.0 + got);
+    QCOMPARE(m_bank->Scalar(QStringLiteral("SELECT IFNULL(F_ANSWER_STATUS,0) FROM T_EXAM_ANSWER WHERE F_QUESTION_ID=501")).toInt(),
+             status);
+
+    // The review shows the rows as they were at submission, whatever the
+    // folders hold afterwards.
+    WriteBytes(OfficeQuestion::AttemptFolder(s.ExamID(), 501) + u'/' + kWord, demoFile(QStringLiteral("word01/") + kWord));
+    WriteBytes(OfficeQuestion::UserAnswerFolder(501) + u'/' + kWord, demoFile(QStringLiteral("word01/") + kWord));
+    QVERIFY(s.EnterReview(&error));
+    QVERIFY(s.LoadQuestion(1, &error));
+    OfficeQuestion::Outcome stored;
+    QVERIFY2(s.StoredCheck(&stored, &error), qPrintable(error));
+    QCOMPARE(stored.HasPoints, !points.isEmpty());
+    if (stored.HasPoints) {
+        QStringList shown;
+        for (const OfficeCheck::CheckResult& row : std::as_const(stored.Report.results))
+            shown << (row.verdict == OfficeCheck::Verdict::Pass ? QStringLiteral("pass ") : QStringLiteral("fail ")) + row.caption
+                         + u' ' + OfficeCheck::PointsText(row);
+        QCOMPARE(shown.join(u';'), rows);
+        QCOMPARE(stored.Report.got, got);
+        QCOMPARE(stored.Report.score, 20.0);
+        QCOMPARE(stored.Answered, status == 1);
+        if (work == QLatin1String("none"))
+            QCOMPARE(stored.Report.messages, QStringList{QStringLiteral("本次练习没有做过本题，按未作答计 0 分")});
+    } else {
+        QVERIFY(!stored.Differences.isEmpty());
+        QVERIFY2(stored.Differences.first() != QStringLiteral("没有保存交卷时的检查结果。"), qPrintable(stored.Differences.join(u'\n')));
+    }
+}
+
+void TestSession::storedCheckSurvivesAReader()
+{
+    // Rows with texts beyond ASCII, a quote and a line break come back as they were.
+    OfficeQuestion::Outcome outcome;
+    outcome.HasPoints = true;
+    outcome.Answered = true;
+    OfficeCheck::CheckResult row;
+    row.point.order = 3;
+    row.caption = QStringLiteral("标题段落：<b>字体</b> 'x'");
+    row.expected = QStringLiteral("黑体");
+    row.found = QStringLiteral("宋体\n😀");
+    row.verdict = OfficeCheck::Verdict::Cannot;
+    row.got = 0;
+    row.worth = 2.5;
+    outcome.Report.results << row;
+    outcome.Report.messages << QStringLiteral("计算机发展简史.docx：文件无法读取，请先保存并关闭文档");
+    outcome.Report.got = 0;
+    outcome.Report.score = 20;
+    const QString text = OfficeQuestion::StoredCheckText(outcome);
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x80, qPrintable(text));
+    OfficeQuestion::Outcome back;
+    QVERIFY(OfficeQuestion::ReadStoredCheck(text, &back));
+    QVERIFY(back.HasPoints);
+    QVERIFY(back.Answered);
+    QCOMPARE(back.Report.results.size(), 1);
+    QCOMPARE(back.Report.results.first().caption, row.caption);
+    QCOMPARE(back.Report.results.first().expected, row.expected);
+    QCOMPARE(back.Report.results.first().found, row.found);
+    QCOMPARE(back.Report.results.first().verdict, OfficeCheck::Verdict::Cannot);
+    QCOMPARE(back.Report.results.first().point.order, 3);
+    QCOMPARE(OfficeCheck::PointsText(back.Report.results.first()), QStringLiteral("0/2.5分"));
+    QCOMPARE(back.Report.messages, outcome.Report.messages);
+    QCOMPARE(back.Report.score, 20.0);
+    // Through the bank and back, on the answer row of an exam.
+    TExamSession s;
+    QString error;
+    QVERIFY(s.Start(5, &error));
+    const int answer = s.Sheet().Item(0).AnswerID;
+    QVERIFY2(ExamStore::StoreOfficeAnswer(answer, 0, 1, 0, QString(), text, &error), qPrintable(error));
+    QString read;
+    QVERIFY2(ExamStore::ReadCheckReport(s.ExamID(), answer, &read, &error), qPrintable(error));
+    QCOMPARE(read, text);
+    // Not a stored check: refused, nothing half-read.
+    QVERIFY(!OfficeQuestion::ReadStoredCheck(QStringLiteral("{\"rows\":[]}"), &back));
+    QVERIFY(!back.HasPoints && back.Report.results.isEmpty());
+    QVERIFY(!OfficeQuestion::ReadStoredCheck(QStringLiteral("not json"), &back));
 }
 
 QTEST_MAIN(TestSession)

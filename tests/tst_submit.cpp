@@ -85,6 +85,8 @@ private slots:
     void submittingTwice();
     void practiceWithoutPaper();
     void upgradeKeepsEveryRow();
+    void resultWindowLines_data();
+    void resultWindowLines();
 
 private:
     std::unique_ptr<TFrmExam> open();
@@ -501,7 +503,7 @@ void TestSubmit::submittingTwice()
         b << second.AsString(f);
     }
     QCOMPARE(b, a);
-    QCOMPARE(a, (QStringList{"5", "13.5", "8", "5", "2", "1", "1", "3", "1", "10"}));
+    QCOMPARE(a, (QStringList{"5", "13.5", "8", "5", "2", "1", "1", "3", "1", "10", "0", "0"}));
     QCOMPARE(record(), before);
     // An exam that does not exist yields no row.
     TQuery none;
@@ -585,8 +587,52 @@ void TestSubmit::upgradeKeepsEveryRow()
     QCOMPARE(rows(QStringLiteral("SELECT F_SUBJECT_ID,F_QUESTION_ID,F_USER_ID FROM T_USER_COLLECT")), QStringList{"11|303|7"});
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T_QUESTION")), QStringList{"5"});
     // The upgraded exam can be submitted.
-    QCOMPARE(rows(QStringLiteral("EXEC P_SUBMIT_EXAM 3")), QStringList{"2|13.5|8|3|2|1|1|1|1|0"});
+    QCOMPARE(rows(QStringLiteral("EXEC P_SUBMIT_EXAM 3")), QStringList{"2|13.5|8|3|2|1|1|1|1|0|0|0"});
     connection->Close();
+}
+
+void TestSubmit::resultWindowLines_data()
+{
+    // right, partial, wrong, unanswered, self-assessed; Office questions, of them checked.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<int>>("office");
+    QTest::addColumn<QStringList>("lines"); // 答对, 部分得分, 答错, 未答, the Office line
+    QTest::newRow("choice questions only")
+        << QList<int>{3, 0, 1, 1, 0} << QList<int>{0, 0}
+        << QStringList{"答对：3题", "<hidden>", "答错：1题", "未答：1题", "<hidden>"};
+    QTest::newRow("every Office class")
+        << QList<int>{2, 1, 1, 1, 1} << QList<int>{4, 3}
+        << QStringList{"答对：2题", "部分得分：1题", "答错：1题", "未答：1题", "操作题3道，自动评分26.5/60分；操作题1道，请对照参考答案自评"};
+    QTest::newRow("Office questions none of them partly right")
+        << QList<int>{1, 0, 0, 2, 0} << QList<int>{2, 2}
+        << QStringList{"答对：1题", "部分得分：0题", "答错：0题", "未答：2题", "操作题2道，自动评分26.5/60分"};
+}
+
+void TestSubmit::resultWindowLines()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<int>, office);
+    QFETCH(QStringList, lines);
+    TExamResult r;
+    r.Right = counts.at(0);
+    r.Partial = counts.at(1);
+    r.Wrong = counts.at(2);
+    r.Unanswered = counts.at(3);
+    r.SelfAssessed = counts.at(4);
+    r.QuestionCount = r.Right + r.Partial + r.Wrong + r.Unanswered + r.SelfAssessed;
+    r.Office = office.at(0);
+    r.OfficeChecked = office.at(1);
+    r.OfficeGot = 26.5;
+    r.OfficeScore = 60;
+    TFrmResult w;
+    w.ShowResult(QStringLiteral("模拟一"), r);
+    QStringList shown;
+    for (const char* name : {"LBRight", "LBPartial", "LBWrong", "LBUnanswered", "LBOffice"}) {
+        auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(label);
+        shown << (label->isVisibleTo(&w) ? label->text() : QStringLiteral("<hidden>"));
+    }
+    QCOMPARE(shown, lines);
 }
 
 QTEST_MAIN(TestSubmit)

@@ -230,12 +230,15 @@ IF COL_LENGTH(N'T_EXAM', N'F_TOTAL_SCORE') IS NULL ALTER TABLE T_EXAM ADD F_TOTA
 GO
 IF OBJECT_ID(N'P_SUBMIT_EXAM', N'P') IS NULL EXEC (N'CREATE PROCEDURE P_SUBMIT_EXAM AS RETURN 0;');
 GO
--- Completes an exam in one transaction and returns its result. Right and wrong
--- count answered choice and judgement questions (right: the full score); not
--- answered counts every row without a stored answer, Office questions
--- included. An exam already submitted keeps its finish time and total: the
--- same row comes back and nothing changes. An exam without a paper scores
--- against the sum of its questions and has no pass score.
+-- Completes an exam in one transaction and returns its result. Every question
+-- falls in one class: answered choice and judgement questions are right (the
+-- full score) or wrong; an answered Office question with check points is right
+-- (the full score), partly right (some points) or wrong (none); an answered
+-- Office question without check points is left to the candidate's own
+-- assessment; a row without a stored answer is not answered. An exam already
+-- submitted keeps its finish time and total: the same row comes back and
+-- nothing changes. An exam without a paper scores against the sum of its
+-- questions and has no pass score.
 ALTER PROCEDURE P_SUBMIT_EXAM @ExamID INT AS
 BEGIN
   SET NOCOUNT ON;
@@ -249,21 +252,31 @@ BEGIN
     WHERE F_EXAM_ID = @ExamID;
   END;
   SELECT e.F_TOTAL_SCORE, ISNULL(p.F_PAPER_SCORE, s.F_SUM_SCORE) AS F_PAPER_SCORE, p.F_PASS_SCORE,
-         s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS
+         s.F_QUESTION_COUNT, s.F_ANSWERED, s.F_RIGHT, s.F_WRONG, s.F_UNANSWERED, s.F_OFFICE, e.F_USED_SECONDS,
+         s.F_PARTIAL, s.F_SELF_ASSESSED
   FROM T_EXAM e
   LEFT JOIN T_PAPER p ON p.F_PAPER_ID = e.F_PAPER_ID
   CROSS APPLY (
     SELECT COUNT(*) AS F_QUESTION_COUNT,
-      ISNULL(SUM(CASE WHEN a.F_ANSWER_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,
-      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3) AND a.F_ANSWER_STATUS = 1
-                       AND ISNULL(a.F_USER_SCORE, 0) >= ISNULL(q.F_SCORE, 0) THEN 1 ELSE 0 END), 0) AS F_RIGHT,
-      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3) AND a.F_ANSWER_STATUS = 1
-                       AND ISNULL(a.F_USER_SCORE, 0) < ISNULL(q.F_SCORE, 0) THEN 1 ELSE 0 END), 0) AS F_WRONG,
-      ISNULL(SUM(CASE WHEN ISNULL(a.F_ANSWER_STATUS, 0) <> 1 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,
-      ISNULL(SUM(CASE WHEN q.F_QUESTION_TYPE_ID = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,
-      ISNULL(SUM(q.F_SCORE), 0) AS F_SUM_SCORE
-    FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
-    WHERE a.F_EXAM_ID = e.F_EXAM_ID) s
+      ISNULL(SUM(CASE WHEN r.F_STATUS = 1 THEN 1 ELSE 0 END), 0) AS F_ANSWERED,
+      ISNULL(SUM(CASE WHEN r.F_CLASS = 1 THEN 1 ELSE 0 END), 0) AS F_RIGHT,
+      ISNULL(SUM(CASE WHEN r.F_CLASS = 3 THEN 1 ELSE 0 END), 0) AS F_WRONG,
+      ISNULL(SUM(CASE WHEN r.F_CLASS = 4 THEN 1 ELSE 0 END), 0) AS F_UNANSWERED,
+      ISNULL(SUM(CASE WHEN r.F_TYPE = 4 THEN 1 ELSE 0 END), 0) AS F_OFFICE,
+      ISNULL(SUM(r.F_SCORE), 0) AS F_SUM_SCORE,
+      ISNULL(SUM(CASE WHEN r.F_CLASS = 2 THEN 1 ELSE 0 END), 0) AS F_PARTIAL,
+      ISNULL(SUM(CASE WHEN r.F_CLASS = 5 THEN 1 ELSE 0 END), 0) AS F_SELF_ASSESSED
+    FROM (
+      -- One row per answer with its class; the aggregate above may not hold a subquery.
+      SELECT q.F_QUESTION_TYPE_ID AS F_TYPE, q.F_SCORE, ISNULL(a.F_ANSWER_STATUS, 0) AS F_STATUS,
+        CASE WHEN ISNULL(a.F_ANSWER_STATUS, 0) <> 1 THEN 4
+             WHEN q.F_QUESTION_TYPE_ID = 4 AND c.F_QUESTION_ID IS NULL THEN 5
+             WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3, 4) AND ISNULL(a.F_USER_SCORE, 0) >= ISNULL(q.F_SCORE, 0) THEN 1
+             WHEN q.F_QUESTION_TYPE_ID = 4 AND ISNULL(a.F_USER_SCORE, 0) > 0 THEN 2
+             WHEN q.F_QUESTION_TYPE_ID IN (1, 2, 3, 4) THEN 3 ELSE 0 END AS F_CLASS
+      FROM T_EXAM_ANSWER a LEFT JOIN T_QUESTION q ON q.F_QUESTION_ID = a.F_QUESTION_ID
+      LEFT JOIN (SELECT DISTINCT F_QUESTION_ID FROM T_QUESTION_CHECK) c ON c.F_QUESTION_ID = a.F_QUESTION_ID
+      WHERE a.F_EXAM_ID = e.F_EXAM_ID) r) s
   WHERE e.F_EXAM_ID = @ExamID;
   COMMIT TRANSACTION;
 END;
@@ -676,5 +689,18 @@ BEGIN
   GRANT SELECT ON V_STAT_TOPIC_DAY TO yq_client_role;
   GRANT SELECT ON V_STAT_PAPER_ITEM TO yq_client_role;
   GRANT EXECUTE ON P_CREATE_TOPIC_EXAM TO yq_client_role;
+END;
+GO
+
+-- Version 9: the rows of an Office question's check as they stood at
+-- submission, kept with its answer (written in the statement that stores the
+-- score) and read back by the review.
+IF COL_LENGTH(N'T_EXAM_ANSWER', N'F_CHECK_REPORT') IS NULL
+  ALTER TABLE T_EXAM_ANSWER ADD F_CHECK_REPORT NVARCHAR(MAX) COLLATE Chinese_PRC_CS_AS NULL;
+GO
+IF DATABASE_PRINCIPAL_ID(N'yq_client_role') IS NOT NULL
+BEGIN
+  GRANT SELECT (F_EXAM_ID, F_CHECK_REPORT) ON T_EXAM_ANSWER TO yq_client_role;
+  GRANT UPDATE (F_CHECK_REPORT) ON T_EXAM_ANSWER TO yq_client_role;
 END;
 GO

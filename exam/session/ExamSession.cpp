@@ -252,10 +252,12 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
     QVector<TReviewRow> rows;
     if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
         return false;
-    // The points are read first, the files judged together, the scores stored last.
+    // The points are read first, the files judged together, the scores and
+    // the rows they came from stored last.
     struct Job
     {
         int Index = 0;
+        double StoredScore = 0.0;
         OfficeQuestion::SubmissionCheck Check;
     };
     QVector<Job> jobs;
@@ -264,6 +266,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
             continue;
         Job job;
         job.Index = m_sheet.IndexOfAnswer(row.AnswerID);
+        job.StoredScore = row.UserScore;
         if (job.Index < 0) {
             if (error)
                 *error = QStringLiteral("答题卡中没有答案 %1").arg(row.AnswerID);
@@ -271,8 +274,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         }
         if (!OfficeQuestion::PlanSubmissionCheck(m_examId, row.QuestionID, row.Score, &job.Check, error))
             return false;
-        if (!job.Check.Points.isEmpty())
-            jobs << job;
+        jobs << job;
     }
     const auto judge = [&jobs] {
         for (Job& job : jobs)
@@ -283,16 +285,48 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
     else
         judge();
     for (const Job& job : std::as_const(jobs)) {
-        const int status = job.Check.Answered ? 1 : 0;
         const TSheetItem& item = m_sheet.Item(job.Index);
-        if (!ExamStore::StoreAnswer(item.AnswerID, job.Check.Report.got, status, item.Mark, item.UserAnswer, error)) {
+        OfficeQuestion::Outcome outcome;
+        outcome.HasPoints = !job.Check.Points.isEmpty();
+        outcome.Report = job.Check.Report;
+        outcome.Answered = job.Check.Answered;
+        outcome.Differences = job.Check.Differences;
+        // A question without points is left to the candidate: it earns
+        // nothing here, but whether it was worked on and its comparison with
+        // the reference go with the answer. One this attempt never opened
+        // stays as it is.
+        if (!outcome.HasPoints && !outcome.Answered && outcome.Differences.isEmpty())
+            continue;
+        const int status = outcome.Answered ? 1 : 0;
+        const double score = outcome.HasPoints ? outcome.Report.got : job.StoredScore;
+        if (!ExamStore::StoreOfficeAnswer(item.AnswerID, score, status, item.Mark, item.UserAnswer,
+                                          OfficeQuestion::StoredCheckText(outcome), error)) {
             tally->StoreFailed = true;
             return false;
         }
         m_sheet.Item(job.Index).Status = status;
+        if (!outcome.HasPoints)
+            continue;
         ++tally->Checked;
         tally->Got += job.Check.Report.got;
         tally->Score += job.Check.Score;
+    }
+    return true;
+}
+
+bool TExamSession::StoredCheck(OfficeQuestion::Outcome* outcome, QString* error) const
+{
+    *outcome = OfficeQuestion::Outcome();
+    if (!m_question.IsOffice() || m_question.AnswerID <= 0)
+        return false;
+    QString text;
+    if (!ExamStore::ReadCheckReport(m_examId, m_question.AnswerID, &text, error))
+        return false;
+    if (text.isEmpty() || !OfficeQuestion::ReadStoredCheck(text, outcome)) {
+        // An exam submitted before the rows were kept, or a question left
+        // untouched and without check points: nothing to show but that.
+        *outcome = OfficeQuestion::Outcome();
+        outcome->Differences << QStringLiteral("没有保存交卷时的检查结果。");
     }
     return true;
 }

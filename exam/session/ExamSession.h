@@ -8,6 +8,7 @@
 #include "AnswerSheet.h"
 #include "ExamResult.h"
 #include "ExamStore.h"
+#include "OfficeQuestion.h"
 
 #include <QDateTime>
 #include <QString>
@@ -82,7 +83,9 @@ public:
     // Stores the question on screen as the one to continue at.
     bool StorePosition(QString* error);
 
-    // Checks every Office question with check points and stores its score.
+    // Checks every Office question with check points and stores its score with
+    // the rows of the check; a question without points keeps its comparison
+    // with the reference files.
     struct OfficeTally
     {
         int Checked = 0;
@@ -97,6 +100,11 @@ public:
     // Stores the time used and completes the exam; the result with the Office
     // tally. The exam is in review afterwards.
     bool Submit(const OfficeTally& office, TExamResult* result, QString* error);
+    // The check of the Office question on screen as stored at submission, for
+    // the review: the rows with their verdicts and points (HasPoints), or the
+    // comparison lines, or one line saying that none was stored. False when the
+    // question on screen is no Office question or the bank could not be read.
+    bool StoredCheck(OfficeQuestion::Outcome* outcome, QString* error) const;
     // Switches to review and reads each row's type and scores for its icon.
     bool EnterReview(QString* error);
 

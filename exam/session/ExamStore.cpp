@@ -130,6 +130,23 @@ bool StoreMark(int answerId, int mark, QString* error)
     return exec(Build(UpdateMark, {{u"Mark", mark}, {u"AnswerID", answerId}}), error);
 }
 
+bool StoreOfficeAnswer(int answerId, double score, int status, int mark, const QString& answer, const QString& report,
+                       QString* error)
+{
+    return exec(Build(UpdateOfficeAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
+                                           {u"Report", report}, {u"AnswerID", answerId}}),
+                error);
+}
+
+bool ReadCheckReport(int examId, int answerId, QString* report, QString* error)
+{
+    TQuery q;
+    if (!open(Build(StoredCheckReport, {{u"ExamID", examId}, {u"AnswerID", answerId}}), q, error) || !oneRow(q, error))
+        return false;
+    *report = q.AsString(QStringLiteral("F_CHECK_REPORT"));
+    return true;
+}
+
 bool StoreUsedSeconds(int examId, int seconds, QString* error)
 {
     return exec(Build(SqlText::StoreUsedSeconds, {{u"Seconds", seconds}, {u"ExamID", examId}}), error);
@@ -187,6 +204,8 @@ bool Submit(int examId, TExamResult* result, QString* error)
     r.Unanswered = q.AsInteger(QStringLiteral("F_UNANSWERED"));
     r.Office = q.AsInteger(QStringLiteral("F_OFFICE"));
     r.UsedSeconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    r.Partial = q.AsInteger(QStringLiteral("F_PARTIAL"));
+    r.SelfAssessed = q.AsInteger(QStringLiteral("F_SELF_ASSESSED"));
     return true;
 }
 

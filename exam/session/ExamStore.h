@@ -68,6 +68,11 @@ bool StoreExamMode(int examId, bool examMode, QString* error);
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
 bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error);
 bool StoreMark(int answerId, int mark, QString* error);
+// An Office question's answer with the text of its check rows (OfficeQuestion::StoredCheckText).
+bool StoreOfficeAnswer(int answerId, double score, int status, int mark, const QString& answer, const QString& report,
+                       QString* error);
+// The check rows stored with an answer of the exam; empty when none were stored.
+bool ReadCheckReport(int examId, int answerId, QString* report, QString* error);
 bool StoreUsedSeconds(int examId, int seconds, QString* error);
 bool StorePosition(int examId, int answerId, QString* error);
 bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error);

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -198,6 +201,22 @@ QString CandidateDocument(const TExamQuestion& question)
     return first;
 }
 
+QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNames)
+{
+    QList<ReferenceFile> files;
+    const QDir folder(StandardAnswerFolder(questionId));
+    for (const QString& name : localNames(remoteNames)) {
+        if (name.isEmpty())
+            continue;
+        ReferenceFile file{name, QString()};
+        const QString path = folder.filePath(name);
+        if (IsSafeLocalName(name) && QFileInfo(path).isFile())
+            file.Path = path;
+        files << file;
+    }
+    return files;
+}
+
 void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
 {
     const int id = question.QuestionID;
@@ -303,11 +322,25 @@ bool PlanSubmissionCheck(int examId, int questionId, double score, SubmissionChe
 
 void JudgeSubmission(SubmissionCheck* check)
 {
-    if (check->Points.isEmpty())
+    if (check->Points.isEmpty()) {
+        // Nothing to score: whether this attempt worked on it, and the
+        // comparison with the reference files for the review.
+        check->Differences.clear();
+        check->Answered = false;
+        if (check->Work.isEmpty())
+            return;
+        const QString material = QuestionFileFolder(check->QuestionID);
+        check->Answered = OfficeCheck::CandidateChanged(QDir(material).entryList(QDir::Files), material, check->Work);
+        const QString reference = StandardAnswerFolder(check->QuestionID);
+        const QStringList names = QDir(reference).entryList(QDir::Files, QDir::Name);
+        if (!names.isEmpty())
+            check->Differences = OfficeCheck::CompareFolders(names, reference, check->Work);
         return;
+    }
     if (check->Work.isEmpty()) {
         check->Report = OfficeCheck::CheckReport();
         check->Report.score = check->Score;
+        check->Report.messages << QStringLiteral("本次练习没有做过本题，按未作答计 0 分");
         check->Answered = false;
         return;
     }
@@ -315,6 +348,122 @@ void JudgeSubmission(SubmissionCheck* check)
     const QString material = QuestionFileFolder(check->QuestionID);
     check->Report = OfficeCheck::CheckAnswer(check->Points, QDir(material).entryList(QDir::Files), material, check->Work,
                                              check->Score, &check->Answered);
+}
+
+namespace {
+
+QString verdictKey(OfficeCheck::Verdict v)
+{
+    switch (v) {
+    case OfficeCheck::Verdict::Pass:
+        return QStringLiteral("pass");
+    case OfficeCheck::Verdict::Fail:
+        return QStringLiteral("fail");
+    case OfficeCheck::Verdict::Cannot:
+        break;
+    }
+    return QStringLiteral("cannot");
+}
+
+QJsonArray textArray(const QStringList& lines)
+{
+    QJsonArray array;
+    for (const QString& line : lines)
+        array.append(line);
+    return array;
+}
+
+QStringList textList(const QJsonValue& value)
+{
+    QStringList lines;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue& line : array)
+        lines << line.toString();
+    return lines;
+}
+
+// JSON is ASCII outside its strings, so every other character can be written
+// as its escape (backslash, u, four hex digits).
+QString asciiJson(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+} // namespace
+
+QString StoredCheckText(const Outcome& outcome)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("points"), outcome.HasPoints);
+    root.insert(QStringLiteral("answered"), outcome.Answered);
+    if (outcome.HasPoints) {
+        QJsonArray rows;
+        for (const OfficeCheck::CheckResult& r : outcome.Report.results) {
+            QJsonObject row;
+            row.insert(QStringLiteral("order"), r.point.order);
+            row.insert(QStringLiteral("caption"), r.caption);
+            row.insert(QStringLiteral("expected"), r.expected);
+            row.insert(QStringLiteral("found"), r.found);
+            row.insert(QStringLiteral("verdict"), verdictKey(r.verdict));
+            row.insert(QStringLiteral("got"), r.got);
+            row.insert(QStringLiteral("worth"), r.worth);
+            rows.append(row);
+        }
+        root.insert(QStringLiteral("rows"), rows);
+        root.insert(QStringLiteral("messages"), textArray(outcome.Report.messages));
+        root.insert(QStringLiteral("got"), outcome.Report.got);
+        root.insert(QStringLiteral("score"), outcome.Report.score);
+    } else {
+        root.insert(QStringLiteral("differences"), textArray(outcome.Differences));
+    }
+    return asciiJson(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+bool ReadStoredCheck(const QString& text, Outcome* outcome)
+{
+    *outcome = Outcome();
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    if (!root.value(QStringLiteral("points")).isBool())
+        return false;
+    outcome->HasPoints = root.value(QStringLiteral("points")).toBool();
+    outcome->Answered = root.value(QStringLiteral("answered")).toBool();
+    if (!outcome->HasPoints) {
+        outcome->Differences = textList(root.value(QStringLiteral("differences")));
+        return true;
+    }
+    const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        OfficeCheck::CheckResult r;
+        r.point.order = row.value(QStringLiteral("order")).toInt();
+        r.caption = row.value(QStringLiteral("caption")).toString();
+        r.expected = row.value(QStringLiteral("expected")).toString();
+        r.found = row.value(QStringLiteral("found")).toString();
+        const QString verdict = row.value(QStringLiteral("verdict")).toString();
+        r.verdict = verdict == QLatin1String("pass")   ? OfficeCheck::Verdict::Pass
+                    : verdict == QLatin1String("fail") ? OfficeCheck::Verdict::Fail
+                                                       : OfficeCheck::Verdict::Cannot;
+        r.got = row.value(QStringLiteral("got")).toDouble();
+        r.worth = row.value(QStringLiteral("worth")).toDouble();
+        outcome->Report.results << r;
+    }
+    outcome->Report.messages = textList(root.value(QStringLiteral("messages")));
+    outcome->Report.got = root.value(QStringLiteral("got")).toDouble();
+    outcome->Report.score = root.value(QStringLiteral("score")).toDouble();
+    return true;
 }
 
 bool Restore(int questionId, const QDateTime& now, QString* backup, QString* error)

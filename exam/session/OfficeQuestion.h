@@ -36,6 +36,16 @@ QString OfficeKind(const TExamQuestion& question);
 // candidate folder; empty when none is there.
 QString CandidateDocument(const TExamQuestion& question);
 
+// The reference files of an Office question (its F_ANSWER, "|"-separated
+// server names) by the names the candidate knows, each with its local copy in
+// the reference folder, or an empty path where none has been fetched.
+struct ReferenceFile
+{
+    QString Name;
+    QString Path;
+};
+QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNames);
+
 // Makes the folders and fetches the files from the file server: the material
 // into the material folder and, where the candidate has no copy yet, into the
 // candidate folder; the reference files. The candidate folder becomes the
@@ -77,12 +87,23 @@ struct SubmissionCheck
     QString Work;                          // empty: no work of this attempt
     OfficeCheck::CheckReport Report;
     bool Answered = false;
+    QStringList Differences; // without points: the comparison with the reference files
 };
 // Reads the points and finds the attempt's work; false when the points
-// cannot be read.
+// cannot be read. A question without points earns nothing: its check says
+// whether the attempt worked on it (Answered) and keeps the comparison with
+// the reference files (Differences) for the review.
 bool PlanSubmissionCheck(int examId, int questionId, double score, SubmissionCheck* check, QString* error);
 // Judges the work found (files only: safe on a worker thread).
 void JudgeSubmission(SubmissionCheck* check);
+
+// The check as it is stored with an answer and read back in review: every
+// row of the check window (caption, requirement, found value, verdict, points)
+// or the comparison lines. The text is JSON with every character beyond ASCII
+// escaped, so that no collation of the bank changes it.
+QString StoredCheckText(const Outcome& outcome);
+// False (and *outcome empty) for a text that is no stored check.
+bool ReadStoredCheck(const QString& text, Outcome* outcome);
 
 // Copies the material over the candidate's files, keeping the replaced ones
 // in the candidate folder's backup (RestoreMaterial).
