@@ -87,16 +87,24 @@ bool TOfficeView::OpenDocument(const TExamQuestion& question)
 void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok, const QString& error)>& stored)
 {
     const TExamQuestion question = session.Question();
-    QList<OfficeCheck::CheckPoint> points;
-    QString error;
-    if (!OfficeQuestion::LoadPoints(question.QuestionID, &points, &error)) {
-        TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
-        return;
-    }
-    // The files are read on a worker; the clock goes on meanwhile.
     OfficeQuestion::Outcome outcome;
-    RunOffThread(dialogParent(), QStringLiteral("正在检查操作题的文件…"),
-                 [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
+    QString error;
+    if (session.Review()) {
+        // The check as scored at submission, not the folder as it is now.
+        if (!session.StoredCheck(&outcome, &error)) {
+            TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("检查结果读取失败，请检查网络连接！"), error);
+            return;
+        }
+    } else {
+        QList<OfficeCheck::CheckPoint> points;
+        if (!OfficeQuestion::LoadPoints(question.QuestionID, &points, &error)) {
+            TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
+            return;
+        }
+        // The files are read on a worker; the clock goes on meanwhile.
+        RunOffThread(dialogParent(), QStringLiteral("正在检查操作题的文件…"),
+                     [&outcome, &question, &points] { outcome = OfficeQuestion::Judge(question, points); });
+    }
     TFrmCheck result(dialogParent());
     if (!outcome.HasPoints) {
         result.ShowDifferences(outcome.Differences);

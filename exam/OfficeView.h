@@ -46,7 +46,8 @@ public:
     // Checks the candidate's files against the question's check points and
     // shows the result (the differences from the reference files when the
     // question has no points). Before submission the score is stored with
-    // the answer; stored reports whether that worked (and why not).
+    // the answer; stored reports whether that worked (and why not). In review
+    // it shows the check stored at submission.
     void Check(TExamSession& session, const std::function<void(bool ok, const QString& error)>& stored);
     // Puts the material back after a yes.
     void Restore(int questionId);

@@ -390,14 +390,15 @@ void TestOfficeUi::reviewChecksWithoutStoring()
     QVERIFY(get<QPushButton>(w.get(), "BtnCheck")->isVisibleTo(w.get()));
     const QString stored = answerRow(QStringLiteral("F_USER_SCORE"), 501);
     QCOMPARE(stored.toDouble(), 20.0);
-    // The candidate's file changes after submission: the check shows it, the
-    // stored score stays.
+    // The candidate's file changes after submission: the review shows the
+    // check as it was scored, and the stored score stays.
     WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/") + kWord));
     const int sent = m_bank->Statements.size();
     m_shown = TShown();
     w->BtnCheckClick();
     QCOMPARE(m_shown.windows, 1);
-    QVERIFY(m_shown.score != QStringLiteral("得分：20/20分"));
+    QCOMPARE(m_shown.score, QStringLiteral("得分：20/20分"));
+    QCOMPARE(m_shown.rows.size(), 4);
     for (const QString& sql : m_bank->Statements.mid(sent))
         QVERIFY2(!sql.startsWith(QStringLiteral("UPDATE")), qPrintable(sql));
     QCOMPARE(answerRow(QStringLiteral("F_USER_SCORE"), 501), stored);

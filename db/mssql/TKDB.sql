@@ -692,7 +692,7 @@ BEGIN
 END;
 GO
 
--- Version 9: the rows of an Office question's check as they stood at
+-- The rows of an Office question's check as they stood at
 -- submission, kept with its answer (written in the statement that stores the
 -- score) and read back by the review.
 IF COL_LENGTH(N'T_EXAM_ANSWER', N'F_CHECK_REPORT') IS NULL
