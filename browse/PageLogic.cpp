@@ -6,8 +6,10 @@
 
 namespace PageLogic {
 
-QString ExamName(int kind, const QString& paperName)
+QString ExamName(int kind, const QString& paperName, bool examMode)
 {
+    if (examMode && kind == PaperExam)
+        return paperName + QStringLiteral("（考试模式）");
     switch (kind) {
     case CollectPractice:
         return QStringLiteral("收藏练习");

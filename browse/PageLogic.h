@@ -14,8 +14,9 @@ namespace PageLogic {
 // topic's open questions (started from the statistics page).
 enum ExamKind { PaperExam = 0, CollectPractice = 1, WrongPractice = 2, ReviewPractice = 3, TopicPractice = 4 };
 
-// "试卷名称" of an exam row: the paper's name, or the practice's name.
-QString ExamName(int kind, const QString& paperName);
+// "试卷名称" of an exam row: the paper's name (marked when taken under exam
+// conditions), or the practice's name.
+QString ExamName(int kind, const QString& paperName, bool examMode = false);
 // "开始时间": a stored time ("yyyy-MM-ddThh:mm:ss", with a blank, with
 // milliseconds) as "yyyy-MM-dd hh:mm"; other text as it is.
 QString StartTimeText(const QString& stored);

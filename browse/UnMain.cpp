@@ -478,7 +478,7 @@ void TFrmMain::fillExams()
         const int count = q.AsInteger(QStringLiteral("F_QUESTION_COUNT"));
         auto* item = new QTreeWidgetItem(ui->Lv4);
         item->setText(0, QString::number(n));
-        item->setText(1, PageLogic::ExamName(kind, paperName));
+        item->setText(1, PageLogic::ExamName(kind, paperName, q.AsInteger(QStringLiteral("F_EXAM_MODE")) == 1));
         item->setText(2, PageLogic::StartTimeText(q.AsString(QStringLiteral("F_START_TIME"))));
         item->setText(3, PageLogic::UsedTimeText(q.AsString(QStringLiteral("F_USED_SECONDS"))));
         item->setText(4, PageLogic::ScoreText(submitted, score, fullScore, q.AsInteger(QStringLiteral("F_ANSWERED_COUNT")), count));

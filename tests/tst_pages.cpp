@@ -347,13 +347,13 @@ void TestPages::upgradeKeepsRows()
 void TestPages::examList()
 {
     m_bank->Exec(QStringLiteral(
-        "INSERT INTO T_EXAM(F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_USED_SECONDS,F_TOTAL_SCORE,F_END_TIME,F_EXAM_KIND,F_SUBJECT_ID) VALUES "
-        "(1,6,1,'2026-03-01T08:00:00',754,NULL,NULL,0,NULL),"
-        "(2,6,1,'2026-03-02T09:30:15',1500,6,'2026-03-02 09:55:15',0,NULL),"
-        "(3,0,1,'2026-03-03T10:00:00',NULL,2,'2026-03-03 10:05:00',2,11),"
-        "(4,6,2,'2026-03-04T10:00:00',10,NULL,NULL,0,NULL),"   // another user
-        "(5,9,1,'2026-03-04T11:00:00',10,NULL,NULL,0,NULL),"   // another subject
-        "(6,0,1,'2026-03-05T12:00:00',0,NULL,NULL,1,12)"));    // a practice of another subject
+        "INSERT INTO T_EXAM(F_EXAM_ID,F_PAPER_ID,F_USER_ID,F_START_TIME,F_USED_SECONDS,F_TOTAL_SCORE,F_END_TIME,F_EXAM_KIND,F_SUBJECT_ID,F_EXAM_MODE) VALUES "
+        "(1,6,1,'2026-03-01T08:00:00',754,NULL,NULL,0,NULL,0),"
+        "(2,6,1,'2026-03-02T09:30:15',1500,6,'2026-03-02 09:55:15',0,NULL,1)," // under exam conditions
+        "(3,0,1,'2026-03-03T10:00:00',NULL,2,'2026-03-03 10:05:00',2,11,0),"
+        "(4,6,2,'2026-03-04T10:00:00',10,NULL,NULL,0,NULL,0),"   // another user
+        "(5,9,1,'2026-03-04T11:00:00',10,NULL,NULL,0,NULL,0),"   // another subject
+        "(6,0,1,'2026-03-05T12:00:00',0,NULL,NULL,1,12,0)"));    // a practice of another subject
     m_bank->Exec(answerRow(1, 1, 1, 1, QStringLiteral("A")));
     m_bank->Exec(answerRow(1, 2, 2, 0, QString()));
     m_bank->Exec(answerRow(1, 3, 3, 1, QStringLiteral("A")));
@@ -371,7 +371,7 @@ void TestPages::examList()
     QCOMPARE(lv4->topLevelItemCount(), 3);
     // Newest first; a practice's full score is the sum of its questions' points.
     QCOMPARE(rowTexts(lv4, 0), (QStringList{"1", "错题练习", "2026-03-03 10:00", "", "2/6", "已交卷"}));
-    QCOMPARE(rowTexts(lv4, 1), (QStringList{"2", "专题一", "2026-03-02 09:30", "00:25:00", "6/10", "通过"}));
+    QCOMPARE(rowTexts(lv4, 1), (QStringList{"2", "专题一（考试模式）", "2026-03-02 09:30", "00:25:00", "6/10", "通过"}));
     QCOMPARE(rowTexts(lv4, 2), (QStringList{"3", "专题一", "2026-03-01 08:00", "00:12:34", "2/4题已答", "未交卷"}));
     QCOMPARE(lv4->topLevelItem(0)->data(0, TFrmMain::CaptionRole).toString(), QStringLiteral("一级MS--错题练习   试题数量：2题"));
     QCOMPARE(lv4->topLevelItem(0)->data(0, TFrmMain::LimitRole).toInt(), 0);
