@@ -88,6 +88,9 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->PanScall, &TQuestionScroll::viewWidthChanged, this, &TFrmExam::PanScallResize);
     connect(ui->BtnOpenFile, &QPushButton::clicked, this, &TFrmExam::BtnOpenFileClick);
     m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnOpenFile, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
+    // Modal to the main window only: the Office exam bar, a window of its
+    // own, must take clicks while the exam waits behind the office program.
+    setWindowModality(Qt::WindowModal);
     KeepOpenOnEscape(this); // Esc would end the practice
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(

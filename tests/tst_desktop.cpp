@@ -2,6 +2,7 @@
 // openbox with a work area smaller than the screen): what the title bars
 // show, and where the frames of maximised windows land.
 
+#include "Modal.h"
 #include "ProcessSetup.h"
 #include "TestSupport.h"
 #include "UnPictureView.h"
@@ -18,6 +19,7 @@
 #include "WorkArea.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -281,42 +283,55 @@ void TestDesktop::officeBarStaysAboveTheDocument()
     TFrmExam w;
     w.PaperID = 6;
     w.StartExam(true);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    WriteBytes(OfficeQuestion::UserAnswerFolder(306) + QStringLiteral("/任务.docx"), QByteArrayLiteral("PK"));
-    w.BtnOpenFileClick();
-    QCOMPARE(opener.Opened.size(), 1);
-    TFrmOfficeBar* bar = w.OfficeBar();
-    QVERIFY(bar);
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QTRY_VERIFY(w.isMinimized());
-    // The office program comes up over everything, active, as a magenta screen.
-    QWidget office;
-    office.setAutoFillBackground(true);
-    QPalette magenta = office.palette();
-    magenta.setColor(QPalette::Window, Qt::magenta);
-    office.setPalette(magenta);
-    office.setGeometry(bar->screen()->availableGeometry());
-    office.show();
-    office.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&office));
-    const auto magentaPixels = [bar](const QRect& r) {
-        const QImage shot = bar->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-        int n = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x)
-                n += shot.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
-        }
-        return n;
-    };
-    const QRect barArea = bar->frameGeometry();
-    // Beside the bar the document shows; where the bar is, only the bar.
-    QTRY_VERIFY(magentaPixels(barArea.translated(0, barArea.height() + 20)) > barArea.width() * barArea.height() / 2);
-    QCOMPARE(magentaPixels(barArea), 0);
-    // 返回试卷 by the mouse brings the exam back.
-    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("BtnBack")), Qt::LeftButton);
-    QTRY_VERIFY(!w.isMinimized());
-    QVERIFY(!bar->isVisible());
+    bool done = false;
+    // Run while the exam window is modal, as the program shows it.
+    QTimer::singleShot(0, &w, [&] {
+        const auto close = qScopeGuard([&w] { w.reject(); });
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        WriteBytes(OfficeQuestion::UserAnswerFolder(306) + QStringLiteral("/任务.docx"), QByteArrayLiteral("PK"));
+        w.BtnOpenFileClick();
+        QCOMPARE(opener.Opened.size(), 1);
+        TFrmOfficeBar* bar = w.OfficeBar();
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        QTRY_VERIFY(w.isMinimized());
+        // The office program comes up over everything, active, as a magenta screen.
+        QWidget office;
+        office.setAutoFillBackground(true);
+        QPalette magenta = office.palette();
+        magenta.setColor(QPalette::Window, Qt::magenta);
+        office.setPalette(magenta);
+        office.setGeometry(bar->screen()->availableGeometry());
+        office.show();
+        office.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&office));
+        const auto magentaPixels = [bar](const QRect& r) {
+            const QImage shot = bar->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x)
+                    n += shot.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
+            }
+            return n;
+        };
+        const QRect barArea = bar->frameGeometry();
+        // Beside the bar the document shows; where the bar is, only the bar.
+        QTRY_VERIFY(magentaPixels(barArea.translated(0, barArea.height() + 20)) > barArea.width() * barArea.height() / 2);
+        QCOMPARE(magentaPixels(barArea), 0);
+        // 返回试卷 clicked through the X server, as a person does: the modal
+        // exam window must not hold the bar's clicks back.
+        const QWidget* back = bar->findChild<QPushButton*>(QStringLiteral("BtnBack"));
+        const QPoint at = back->mapToGlobal(back->rect().center());
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(xdotool.waitForFinished(5000));
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_VERIFY(!w.isMinimized());
+        done = true;
+    });
+    ShowModal(&w);
+    QVERIFY(done);
 }
 
 void TestDesktop::restoredExamKeepsItsTitleBar()
