@@ -21,8 +21,6 @@ bool isBlank(QChar c)
 int g_timeout = 15000;
 TTransferLimits g_pictureLimits;
 TTransferLimits g_fileLimits;
-constexpr TTransferLimits kPictureLimits{20 * 1024 * 1024, 30 * 1000};
-constexpr TTransferLimits kFileLimits{200 * 1024 * 1024, 120 * 1000};
 
 } // namespace
 
@@ -89,12 +87,26 @@ namespace Http {
 int TransferTimeout() { return g_timeout; }
 void SetTransferTimeout(int msecs) { g_timeout = msecs; }
 
-TTransferLimits PictureLimits() { return g_pictureLimits.MaxBytes > 0 ? g_pictureLimits : kPictureLimits; }
-TTransferLimits FileLimits() { return g_fileLimits.MaxBytes > 0 ? g_fileLimits : kFileLimits; }
+TTransferLimits PictureLimits() { return g_pictureLimits.MaxBytes > 0 ? g_pictureLimits : DefaultPictureLimits; }
+TTransferLimits FileLimits() { return g_fileLimits.MaxBytes > 0 ? g_fileLimits : DefaultFileLimits; }
 void SetLimits(const TTransferLimits& picture, const TTransferLimits& file)
 {
     g_pictureLimits = picture;
     g_fileLimits = file;
+}
+
+TTransferLimits LimitsFrom(const QString& megabytes, const QString& seconds, const TTransferLimits& fallback)
+{
+    TTransferLimits limits = fallback;
+    bool ok = false;
+    const qint64 mb = megabytes.trimmed().toLongLong(&ok);
+    // Up to a terabyte: anything larger is a typing error, not a limit.
+    if (ok && mb > 0 && mb <= 1024 * 1024)
+        limits.MaxBytes = mb * 1024 * 1024;
+    const int s = seconds.trimmed().toInt(&ok);
+    if (ok && s > 0 && s <= 24 * 3600)
+        limits.DeadlineMs = s * 1000;
+    return limits;
 }
 
 void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)

@@ -26,11 +26,17 @@ void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits);
 // unless a test sets it).
 int TransferTimeout();
 void SetTransferTimeout(int msecs);
-// A picture: 20 MB in 30 s; a task or reference file: 200 MB in 120 s.
+// Unless the bank's T_SYS_PARAM says otherwise (TDm reads it at connect):
+// a picture 20 MB in 30 s, a task or reference file 200 MB in 120 s.
+inline constexpr TTransferLimits DefaultPictureLimits{20 * 1024 * 1024, 30 * 1000};
+inline constexpr TTransferLimits DefaultFileLimits{200 * 1024 * 1024, 120 * 1000};
 TTransferLimits PictureLimits();
 TTransferLimits FileLimits();
 // Tests set other limits (a null limit: the default again).
 void SetLimits(const TTransferLimits& picture, const TTransferLimits& file);
+// A limit as a deployment writes it (megabytes, seconds: whole positive
+// numbers); what is missing or not such a number keeps the fallback's part.
+TTransferLimits LimitsFrom(const QString& megabytes, const QString& seconds, const TTransferLimits& fallback);
 } // namespace Http
 
 // The URL of a remote name.

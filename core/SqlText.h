@@ -24,6 +24,9 @@
 namespace SqlText {
 
 inline constexpr char16_t SysParam[] = u"SELECT * FROM T_SYS_PARAM WHERE F_SPARAM_ID={ParamID} AND F_SPARAM_FLAG={Flag}";
+// The transfer limits a deployment may set: 3/4 a picture's megabytes and
+// seconds, 5/6 a task or reference file's.
+inline constexpr char16_t TransferParams[] = u"SELECT F_SPARAM_ID,F_SPARAM_VALUE FROM T_SYS_PARAM WHERE F_SPARAM_ID IN (3,4,5,6) AND F_SPARAM_FLAG=0";
 inline constexpr char16_t UserByTel[] = u"SELECT F_USER_ID FROM T_USER WHERE F_TEL_NO='{TelNo}'";
 inline constexpr char16_t UserByTelPwd[] = u"SELECT *FROM T_USER WHERE F_TEL_NO='{TelNo}' AND F_PASSWORD='{Pwd}'";
 inline constexpr char16_t UserRowByTel[] = u"SELECT *FROM T_USER WHERE F_TEL_NO='{TelNo}'";

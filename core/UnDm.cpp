@@ -4,6 +4,7 @@
 #include "RemoteFiles.h"
 #include "SqlText.h"
 
+#include <QHash>
 #include <QImage>
 #include <QUuid>
 
@@ -37,6 +38,20 @@ void TDm::DataModuleCreate()
     SubjectID = -1;
     SubjectName = NoSubjectName();
     FileBaseURL = GetSysParam(1, 0);
+    readTransferLimits();
+}
+
+void TDm::readTransferLimits()
+{
+    // Without the parameters (or the statement failing) the defaults hold.
+    QHash<int, QString> values;
+    TQuery q;
+    if (OpenQuery(q, SqlText::Build(SqlText::TransferParams, {}))) {
+        for (q.First(); !q.Eof(); q.Next())
+            values.insert(q.AsInteger(QStringLiteral("F_SPARAM_ID")), q.AsString(QStringLiteral("F_SPARAM_VALUE")));
+    }
+    Http::SetLimits(Http::LimitsFrom(values.value(3), values.value(4), Http::DefaultPictureLimits),
+                    Http::LimitsFrom(values.value(5), values.value(6), Http::DefaultFileLimits));
 }
 
 void TDm::ChangeSkin(int number)

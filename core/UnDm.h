@@ -62,6 +62,10 @@ public:
     QString SubjectName = NoSubjectName();
     int SkinIndex = 1;
     QString FileBaseURL;
+
+private:
+    // The transfer limits of T_SYS_PARAM (3–6), else the defaults.
+    void readTransferLimits();
 };
 
 // The single instance (null until the entry sequence or a test creates it).

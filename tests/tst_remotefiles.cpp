@@ -34,6 +34,9 @@ private slots:
     void pictureLoaders();
     void picturesFetchedTogether();
     void timersHeldDuringTransfer();
+    void limitsFromText_data();
+    void limitsFromText();
+    void limitsFromTheBank();
 };
 
 void TestRemoteFiles::urlFileName_data()
@@ -314,4 +317,51 @@ void TestRemoteFiles::timersHeldDuringTransfer()
 }
 
 QTEST_MAIN(TestRemoteFiles)
+void TestRemoteFiles::limitsFromText_data()
+{
+    QTest::addColumn<QString>("megabytes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("deadlineMs");
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("both set") << "50" << "60" << 50 * mb << 60000;
+    QTest::newRow("blanks around") << " 5 " << " 9 " << 5 * mb << 9000;
+    QTest::newRow("none set") << "" << "" << 20 * mb << 30000;
+    QTest::newRow("only the size") << "8" << "" << 8 * mb << 30000;
+    QTest::newRow("only the time") << "" << "300" << 20 * mb << 300000;
+    QTest::newRow("zero keeps the default") << "0" << "0" << 20 * mb << 30000;
+    QTest::newRow("negative keeps the default") << "-5" << "-1" << 20 * mb << 30000;
+    QTest::newRow("not a number") << "20MB" << "half a minute" << 20 * mb << 30000;
+    QTest::newRow("a fraction is not a whole number") << "1.5" << "2.5" << 20 * mb << 30000;
+    QTest::newRow("beyond a terabyte or a day") << "2000000" << "100000" << 20 * mb << 30000;
+}
+
+void TestRemoteFiles::limitsFromText()
+{
+    QFETCH(QString, megabytes);
+    QFETCH(QString, seconds);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, deadlineMs);
+    const TTransferLimits got = Http::LimitsFrom(megabytes, seconds, Http::DefaultPictureLimits);
+    QCOMPARE(got.MaxBytes, maxBytes);
+    QCOMPARE(got.DeadlineMs, deadlineMs);
+}
+
+void TestRemoteFiles::limitsFromTheBank()
+{
+    {
+        // A deployment's limits, read when the bank is opened.
+        TBankFixture bank({QStringLiteral("INSERT INTO T_SYS_PARAM (F_SPARAM_ID,F_SPARAM_FLAG,F_SPARAM_VALUE) VALUES "
+                                          "(3,0,'2'),(4,0,'5'),(5,0,'700'),(6,0,'600'),(6,1,'1')")});
+        QCOMPARE(Http::PictureLimits().MaxBytes, qint64(2) * 1024 * 1024);
+        QCOMPARE(Http::PictureLimits().DeadlineMs, 5000);
+        QCOMPARE(Http::FileLimits().MaxBytes, qint64(700) * 1024 * 1024);
+        QCOMPARE(Http::FileLimits().DeadlineMs, 600000);
+    }
+    // A bank without them: the defaults again.
+    TBankFixture plain;
+    QCOMPARE(Http::PictureLimits().MaxBytes, Http::DefaultPictureLimits.MaxBytes);
+    QCOMPARE(Http::FileLimits().DeadlineMs, Http::DefaultFileLimits.DeadlineMs);
+}
+
 #include "tst_remotefiles.moc"
