@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
+
+#include <memory>
+#include <vector>
 
 
 namespace {
@@ -133,32 +137,60 @@ QString RemoteUrl(const QString& baseUrl, const QString& name)
     return baseUrl + QLatin1Char('/') + name;
 }
 
-void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
-                  const QString& copyFolder, const std::function<bool(const QString& path)>& accept)
+void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads)
 {
-    localPath->clear();
-    if (name.isEmpty())
-        return;
-    const QString file = UrlFileName(name);
-    if (!IsSafeLocalName(file))
-        return;
-    const QString target = QDir(folder).filePath(file);
-    // Written beside the target under a temporary name and renamed once
-    // complete and accepted: the cache never holds a partial or foreign file.
-    QTemporaryFile part(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (part.open()) {
-        QVector<TFetch> fetch{TFetch{RemoteUrl(baseUrl, name), false, {}, &part}};
-        Http::FetchAll(fetch, Http::FileLimits());
-        if (fetch.constFirst().Ok && part.flush() && !QFileInfo::exists(target) && (!accept || accept(part.fileName()))) {
+    // The transfers of the files still missing, each into its temporary file.
+    std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    QVector<TFetch> fetches;
+    QVector<qsizetype> owner;
+    QSet<QString> targets; // two names with the same last part: the first one is the file
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        TDownload& d = downloads[i];
+        d.LocalPath.clear();
+        const QString file = UrlFileName(d.Name);
+        if (d.Name.isEmpty() || !IsSafeLocalName(file))
+            continue;
+        const QString target = QDir(d.Folder).filePath(file);
+        if (QFileInfo::exists(target) || targets.contains(target))
+            continue;
+        targets.insert(target);
+        auto part = std::make_unique<QTemporaryFile>(QDir(d.Folder).filePath(QStringLiteral(".download-XXXXXX")));
+        if (!part->open())
+            continue;
+        fetches << TFetch{RemoteUrl(baseUrl, d.Name), false, {}, part.get()};
+        owner << i;
+        parts.push_back(std::move(part));
+    }
+    Http::FetchAll(fetches, Http::FileLimits());
+    for (qsizetype k = 0; k < fetches.size(); ++k) {
+        const TDownload& d = downloads.at(owner.at(k));
+        QTemporaryFile& part = *parts[size_t(k)];
+        const QString target = QDir(d.Folder).filePath(UrlFileName(d.Name));
+        if (fetches.at(k).Ok && part.flush() && !QFileInfo::exists(target) && (!d.Accept || d.Accept(part.fileName()))) {
             part.close();
             if (QFile::rename(part.fileName(), target))
                 part.setAutoRemove(false);
         }
     }
-    if (!copyFolder.isEmpty() && QFileInfo::exists(target))
-        QFile::copy(target, QDir(copyFolder).filePath(file)); // refuses to overwrite
-    if (QFileInfo::exists(target))
-        *localPath = target;
+    for (TDownload& d : downloads) {
+        const QString file = UrlFileName(d.Name);
+        if (d.Name.isEmpty() || !IsSafeLocalName(file))
+            continue;
+        const QString target = QDir(d.Folder).filePath(file);
+        if (!QFileInfo::exists(target))
+            continue;
+        if (!d.CopyFolder.isEmpty())
+            QFile::copy(target, QDir(d.CopyFolder).filePath(file)); // refuses to overwrite
+        d.LocalPath = target;
+    }
+}
+
+void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
+                  const QString& copyFolder, const std::function<bool(const QString& path)>& accept)
+{
+    QVector<TDownload> one{TDownload{name, folder, copyFolder, accept, {}}};
+    DownloadFiles(baseUrl, one);
+    *localPath = one.constFirst().LocalPath;
 }
 
 PictureKind PictureKindOf(const QString& name)

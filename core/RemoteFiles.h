@@ -42,13 +42,28 @@ TTransferLimits LimitsFrom(const QString& megabytes, const QString& seconds, con
 // The URL of a remote name.
 QString RemoteUrl(const QString& baseUrl, const QString& name);
 
-// Fetches name into folder (never overwriting) and copies it on into copyFolder
-// (never overwriting). The body streams into a temporary file beside the
-// target and becomes the file only when the transfer is complete and accept
-// (when given) takes the file as of its kind: a failed transfer or a refused
-// file writes and copies nothing, so the next visit tries again. An unsafe
-// name is not fetched. *localPath is folder + "/" + file when that file
-// exists afterwards, else empty.
+// One file to fetch: name (a remote name) into folder, and on into
+// copyFolder when that is not empty. Accept (when given) says whether a
+// received file is of its kind. LocalPath is folder + "/" + file when that
+// file exists afterwards, else empty.
+struct TDownload
+{
+    QString Name;
+    QString Folder;
+    QString CopyFolder;
+    std::function<bool(const QString& path)> Accept;
+    QString LocalPath;
+};
+
+// Fetches every file not in its folder yet, all transfers at once; a file
+// already there is kept as it is (never overwritten, never fetched again).
+// Each body streams into a temporary file beside its target and becomes the
+// file only when the transfer is complete and Accept takes it: a failed
+// transfer or a refused file writes and copies nothing, so the next visit
+// tries again. A file is copied on into CopyFolder where that has no copy
+// yet. An unsafe name is not fetched.
+void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads);
+// One file, as DownloadFiles.
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
                   const QString& copyFolder, const std::function<bool(const QString& path)>& accept = {});
 

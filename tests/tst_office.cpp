@@ -53,6 +53,7 @@ private slots:
     void secondVisitKeepsTheCandidatesWork();
     void deletedTaskFileFetchedAgain();
     void sameLastPartFirstWins();
+    void filesFetchedTogether();
     void noTaskFilesNoFolders();
     void failedTaskFileFetchedNextTime();
     void brokenDocumentsNotKept_data();
@@ -165,8 +166,9 @@ void TestOffice::secondVisitKeepsTheCandidatesWork()
     auto again = open(); // a new exam of the same paper
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 3);
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 3);
+    // The reference files were fetched once, at the first visit.
+    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 1);
+    QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 1);
     // A new attempt starts from the material; the old work is in the backup.
     QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
     const QVector<TBox> boxes = m_boxes->Take();
@@ -200,6 +202,20 @@ void TestOffice::deletedTaskFileFetchedAgain()
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 2);
     QCOMPARE(ReadBytes(TFrmExam::UserAnswerFolder(401) + QStringLiteral("/a.docx")), Document("docx", "TASK-A2"));
     QCOMPARE(ReadBytes(TFrmExam::QuestionFileFolder(401) + QStringLiteral("/a.docx")), QByteArray("MATERIAL"));
+}
+
+void TestOffice::filesFetchedTogether()
+{
+    // Every file of question 401 answers only after a while: the task files
+    // and the reference files are all asked for before the first answer.
+    for (const char* name : {"task/a.docx", "task/sub/c.txt", "ref/a.docx", "ref/b.xlsx"})
+        m_server->SetMode(QString::fromLatin1(name), TFileServer::Mode::Slow);
+    m_server->SetSlowDelay(300);
+    auto w = open();
+    QCOMPARE(w->CurQuestionID(), 401);
+    QVERIFY(m_server->MaxInFlight() >= 4); // the task page may be asked for meanwhile
+    QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("c.txt")}));
+    QCOMPARE(FilesIn(TFrmExam::StandardAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.xlsx")}));
 }
 
 void TestOffice::sameLastPartFirstWins()

@@ -106,7 +106,7 @@ void TestRemoteFiles::downloadKeepsExistingFiles()
     QString local;
     for (int i = 1; i <= 3; ++i) {
         DownloadFile(server.BaseUrl(), QStringLiteral("a.docx"), folder, &local, copy);
-        QCOMPARE(server.Requests(QStringLiteral("a.docx")), i); // a request on every call
+        QCOMPARE(server.Requests(QStringLiteral("a.docx")), 0); // a file that is there is not fetched again
     }
     QCOMPARE(local, QDir(folder).filePath(QStringLiteral("a.docx")));
     QCOMPARE(ReadBytes(QDir(folder).filePath(QStringLiteral("a.docx"))), QByteArray("EDITED"));

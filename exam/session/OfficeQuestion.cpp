@@ -249,28 +249,29 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
                 qWarning("work of exam %d on question %d not restored: %s", examId, id, qPrintable(error));
             setOwner(id, examId);
         }
-        QStringList entries;
-        TDm::SplitText(question.TaskFiles, QStringLiteral("|"), entries);
-        for (const QString& entry : std::as_const(entries)) {
-            const QString file = UrlFileName(entry);
-            if (IsSafeLocalName(file) && QFileInfo::exists(QDir(candidate).filePath(file)))
-                continue; // the candidate's work survives later visits
-            QString local;
-            DownloadFile(fileBaseUrl, entry, candidate, &local, material,
-                         [&entry](const QString& path) { return acceptTaskFile(entry, path); });
-        }
+    }
+    // The task files the candidate has no copy of yet, and the reference
+    // files not fetched yet, all at once; what is there is not fetched again.
+    QVector<TDownload> downloads;
+    QStringList entries;
+    TDm::SplitText(question.TaskFiles, QStringLiteral("|"), entries);
+    for (const QString& entry : std::as_const(entries)) {
+        const QString file = UrlFileName(entry);
+        // The candidate's work survives later visits, and never becomes the material.
+        if (!entry.isEmpty() && !(IsSafeLocalName(file) && QFileInfo::exists(QDir(UserAnswerFolder(id)).filePath(file))))
+            downloads << TDownload{entry, UserAnswerFolder(id), QuestionFileFolder(id),
+                                   [entry](const QString& path) { return acceptTaskFile(entry, path); }, {}};
     }
     if (!question.CorrectAnswer.isEmpty()) {
-        const QString reference = StandardAnswerFolder(id);
-        QDir().mkpath(reference);
-        QStringList entries;
+        QDir().mkpath(StandardAnswerFolder(id));
         TDm::SplitText(question.CorrectAnswer, QStringLiteral("|"), entries);
         for (const QString& entry : std::as_const(entries)) {
-            QString local;
-            DownloadFile(fileBaseUrl, entry, reference, &local, QString(),
-                         [&entry](const QString& path) { return acceptTaskFile(entry, path); });
+            if (!entry.isEmpty())
+                downloads << TDownload{entry, StandardAnswerFolder(id), QString(),
+                                       [entry](const QString& path) { return acceptTaskFile(entry, path); }, {}};
         }
     }
+    DownloadFiles(fileBaseUrl, downloads);
 }
 
 bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
