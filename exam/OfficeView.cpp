@@ -8,6 +8,7 @@
 #include "OffThread.h"
 #include "RemoteFiles.h"
 #include "UnCheck.h"
+#include "UnOfficeBar.h"
 #include "ViewPlugins.h"
 
 #include <QDesktopServices>
@@ -28,7 +29,36 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
 
 QWidget* TOfficeView::dialogParent() const
 {
-    return m_front && m_front->isVisible() ? m_front : m_window;
+    return m_bar && m_bar->isVisible() ? m_bar.get() : m_window;
+}
+
+TOfficeView::~TOfficeView() = default;
+
+void TOfficeView::SetBarActions(std::function<void()> check, std::function<void()> back, std::function<void()> complete)
+{
+    m_check = std::move(check);
+    m_back = std::move(back);
+    m_complete = std::move(complete);
+}
+
+void TOfficeView::ShowBar(int number, const TExamQuestion& question, const QWidget* exam)
+{
+    if (!m_bar) {
+        m_bar = std::make_unique<TFrmOfficeBar>();
+        m_bar->CheckRequested = [this] { m_check(); };
+        m_bar->BackRequested = [this] { m_back(); };
+        m_bar->CompleteRequested = [this] { m_complete(); };
+    }
+    m_bar->ShowQuestion(number, OfficeQuestion::OfficeKind(question));
+    m_bar->Place(exam);
+    m_bar->show();
+    m_bar->raise();
+}
+
+void TOfficeView::HideBar()
+{
+    if (m_bar)
+        m_bar->hide();
 }
 
 void TOfficeView::ShowButtons(bool office, bool review, bool reference)

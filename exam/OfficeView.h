@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class IPageView;
 class QPushButton;
+class TFrmOfficeBar;
 class QWidget;
 class TExamSession;
 struct TExamQuestion;
@@ -29,6 +31,7 @@ public:
         QPushButton* Restore = nullptr;
     };
     TOfficeView(QWidget* window, const Controls& controls);
+    ~TOfficeView() override;
 
     // The folder and check buttons for an Office question; 恢复素材 only
     // before submission (a submitted exam's files stay as handed in), 参考答案
@@ -52,9 +55,15 @@ public:
     // Puts the material back after a yes.
     void Restore(int questionId);
 
-    // While shown, boxes and the check window open over this window (the
-    // Office exam bar) rather than over the minimised exam window.
-    void SetFront(QWidget* front) { m_front = front; }
+    // What the Office exam bar's 检查答案, 返回试卷 and 交卷 run.
+    void SetBarActions(std::function<void()> check, std::function<void()> back, std::function<void()> complete);
+    // Shows the bar for question number, placed on exam's screen; while it is
+    // shown, boxes and the check window open over it rather than over the
+    // minimised exam window.
+    void ShowBar(int number, const TExamQuestion& question, const QWidget* exam);
+    void HideBar();
+    // The bar, made the first time it is shown (null before).
+    TFrmOfficeBar* Bar() const { return m_bar.get(); }
 
     // The task page's browser, made the first time an Office question is shown
     // (a child widget of the page; null while none could be made).
@@ -64,6 +73,7 @@ private:
     QWidget* dialogParent() const;
 
     QWidget* m_window;
-    QWidget* m_front = nullptr;
+    std::unique_ptr<TFrmOfficeBar> m_bar;
+    std::function<void()> m_check, m_back, m_complete;
     Controls m_controls;
 };

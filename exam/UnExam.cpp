@@ -71,23 +71,23 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(tmr1, &QTimer::timeout, this, &TFrmExam::tmr1Timer);
 
     connect(ui->Lv1, &QListWidget::itemSelectionChanged, this, &TFrmExam::Lv1SelectItem);
-    connect(ui->BtnNext, &QPushButton::clicked, this, &TFrmExam::BtnNextClick);
-    connect(ui->BtnNextEx, &QPushButton::clicked, this, &TFrmExam::BtnNextClick);
-    connect(ui->BtnPre, &QPushButton::clicked, this, &TFrmExam::BtnPreClick);
-    connect(ui->BtnPreEX, &QPushButton::clicked, this, &TFrmExam::BtnPreClick);
-    connect(ui->BtnMark, &QPushButton::clicked, this, &TFrmExam::BtnMarkClick);
-    connect(ui->BtnCollect, &QPushButton::clicked, this, &TFrmExam::BtnCollectClick);
-    connect(ui->BtnComplete, &QPushButton::clicked, this, &TFrmExam::BtnCompleteClick);
-    connect(ui->BtnJX, &QPushButton::clicked, this, &TFrmExam::BtnJXClick);
-    connect(ui->BtnJC, &QPushButton::clicked, this, &TFrmExam::BtnJCClick);
-    connect(ui->BtnUserDir, &QPushButton::clicked, this, &TFrmExam::BtnUserDirClick);
-    connect(ui->BtnMaterialDir, &QPushButton::clicked, this, &TFrmExam::BtnMaterialDirClick);
-    connect(ui->BtnReAnswer, &QPushButton::clicked, this, &TFrmExam::BtnReAnswerClick);
-    connect(ui->BtnCheck, &QPushButton::clicked, this, &TFrmExam::BtnCheckClick);
-    connect(ui->BtnRestore, &QPushButton::clicked, this, &TFrmExam::BtnRestoreClick);
+    const std::pair<QPushButton*, void (TFrmExam::*)()> buttons[] = {
+        {ui->BtnNext, &TFrmExam::BtnNextClick},         {ui->BtnNextEx, &TFrmExam::BtnNextClick},
+        {ui->BtnPre, &TFrmExam::BtnPreClick},           {ui->BtnPreEX, &TFrmExam::BtnPreClick},
+        {ui->BtnMark, &TFrmExam::BtnMarkClick},         {ui->BtnCollect, &TFrmExam::BtnCollectClick},
+        {ui->BtnComplete, &TFrmExam::BtnCompleteClick}, {ui->BtnJX, &TFrmExam::BtnJXClick},
+        {ui->BtnJC, &TFrmExam::BtnJCClick},             {ui->BtnOpenFile, &TFrmExam::BtnOpenFileClick},
+        {ui->BtnUserDir, &TFrmExam::BtnUserDirClick},   {ui->BtnMaterialDir, &TFrmExam::BtnMaterialDirClick},
+        {ui->BtnReAnswer, &TFrmExam::BtnReAnswerClick}, {ui->BtnCheck, &TFrmExam::BtnCheckClick},
+        {ui->BtnRestore, &TFrmExam::BtnRestoreClick},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, handler);
     connect(ui->PanScall, &TQuestionScroll::viewWidthChanged, this, &TFrmExam::PanScallResize);
-    connect(ui->BtnOpenFile, &QPushButton::clicked, this, &TFrmExam::BtnOpenFileClick);
     m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnOpenFile, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
+    // The Office exam bar's buttons run the window's own handlers, in its guard.
+    m_office->SetBarActions([this] { BtnCheckClick(); }, [this] { guarded([this] { returnToPaper(); }); },
+                            [this] { guarded([this] { returnToPaper(); submit(true); }); });
     // Modal to the main window only: the Office exam bar, a window of its
     // own, must take clicks while the exam waits behind the office program.
     setWindowModality(Qt::WindowModal);
@@ -308,7 +308,7 @@ void TFrmExam::moveTo(int index)
 {
     if (index < 0 || index >= Sheet().Count())
         return;
-    if (m_bar && m_bar->isVisible())
+    if (m_office->Bar() && m_office->Bar()->isVisible())
         returnToPaper(); // the bar belongs to the question on screen
     ui->Lv1->SelectRow(index);
     setNavigation(index, Sheet().Count());
@@ -406,7 +406,7 @@ void TFrmExam::tmr1Timer()
     showClock();
     // Under exam conditions the paper is handed in when time is up, once;
     // while another handler waits, at the next tick.
-    if (keptBack() && !m_autoSubmitted && m_session.LimitSeconds() > 0 && Clock::Now() >= EndTime()) {
+    if (!m_autoSubmitted && ExamLogic::ClockAt(EndTime(), Clock::Now(), m_session.LimitSeconds() > 0, keptBack()).TimeUp) {
         if (guarded([this] { submit(false); }))
             m_autoSubmitted = true;
         return;
@@ -426,20 +426,17 @@ void TFrmExam::showClock()
         ui->LTime->setText(ExamLogic::DurationText(m_session.UsedBefore()));
         return;
     }
-    const QDateTime now = Clock::Now();
-    ui->LTime->setText(ExamLogic::ClockText(EndTime(), now));
-    const bool timed = m_session.LimitSeconds() > 0;
-    const bool closing = keptBack() && timed && now.secsTo(EndTime()) <= ExamLogic::ClosingSeconds;
-    if (closing && ui->LExamHint->text().isEmpty()) {
+    const ExamLogic::ClockFace face = ExamLogic::ClockAt(EndTime(), Clock::Now(), m_session.LimitSeconds() > 0, keptBack());
+    ui->LTime->setText(face.Text);
+    if (face.Closing && ui->LExamHint->text().isEmpty()) {
         ui->LExamHint->setText(QStringLiteral("距离考试结束不到5分钟，时间到将自动交卷"));
         ui->LExamHint->show();
     }
-    const bool overTime = (timed && now > EndTime()) || closing;
-    if (m_bar)
-        m_bar->ShowTime(ui->LTime->text(), overTime);
-    if (overTime != ui->LTime->property("overTime").toBool()) {
-        ui->LTime->setProperty("overTime", overTime);
-        ui->LTime->setStyleSheet(overTime ? QStringLiteral("color: #d81e06;") : QString());
+    if (TFrmOfficeBar* bar = m_office->Bar())
+        bar->ShowTime(face.Text, face.Red);
+    if (face.Red != ui->LTime->property("overTime").toBool()) {
+        ui->LTime->setProperty("overTime", face.Red);
+        ui->LTime->setStyleSheet(face.Red ? QStringLiteral("color: #d81e06;") : QString());
     }
 }
 
@@ -594,32 +591,15 @@ void TFrmExam::BtnOpenFileClick()
         if (!m_session.Question().IsOffice() || Sheet().Current() < 0 || !m_office->OpenDocument(m_session.Question()))
             return;
         // The office program comes to the front; the bar keeps the time and the way back.
-        if (!m_bar) {
-            m_bar = std::make_unique<TFrmOfficeBar>();
-            m_bar->CheckRequested = [this] { BtnCheckClick(); };
-            m_bar->BackRequested = [this] { guarded([this] { returnToPaper(); }); };
-            m_bar->CompleteRequested = [this] {
-                guarded([this] {
-                    returnToPaper();
-                    submit(true);
-                });
-            };
-            m_office->SetFront(m_bar.get());
-        }
-        const QString kind = OfficeQuestion::OfficeKind(m_session.Question());
-        m_bar->ShowQuestion(Sheet().Current() + 1, kind);
+        m_office->ShowBar(Sheet().Current() + 1, m_session.Question(), this);
         showClock();
-        m_bar->Place(this);
-        m_bar->show();
-        m_bar->raise();
         showMinimized();
     });
 }
 
 void TFrmExam::returnToPaper()
 {
-    if (m_bar)
-        m_bar->hide();
+    m_office->HideBar();
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     activateWindow();
@@ -627,7 +607,7 @@ void TFrmExam::returnToPaper()
 
 TFrmOfficeBar* TFrmExam::OfficeBar() const
 {
-    return m_bar.get();
+    return m_office->Bar();
 }
 
 void TFrmExam::BtnRestoreClick()

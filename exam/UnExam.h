@@ -156,7 +156,6 @@ private:
     std::unique_ptr<Ui::FrmExam> ui;
     TChoicePage* m_page = nullptr;
     TOfficeView* m_office = nullptr;
-    std::unique_ptr<TFrmOfficeBar> m_bar;
     QMetaObject::Connection m_focusWatch;
     TExamSession m_session;
     bool m_busy = false;   // a handler is under way

@@ -12,6 +12,8 @@ class TestExamLogic : public QObject
 {
     Q_OBJECT
 private slots:
+    void clockFace_data();
+    void clockFace();
     void layout_data();
     void layout();
     void captions_data();
@@ -245,6 +247,41 @@ void TestExamLogic::clock()
     QFETCH(QString, text);
     const QDateTime start(QDate(2026, 12, 11), QTime(9, 0, 0));
     QCOMPARE(ClockText(start.addSecs(minutes * 60), start.addSecs(elapsedSeconds)), text);
+}
+
+void TestExamLogic::clockFace_data()
+{
+    QTest::addColumn<int>("secondsLeft"); // negative: past the end
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<bool>("examConditions");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<bool>("closing");
+    QTest::addColumn<bool>("timeUp");
+    QTest::newRow("practice, time left") << 600 << true << false << false << false << false;
+    QTest::newRow("practice, last minutes stay plain") << 120 << true << false << false << false << false;
+    QTest::newRow("practice, past the end: red, goes on") << -60 << true << false << true << false << false;
+    QTest::newRow("exam, just over five minutes left") << 301 << true << true << false << false << false;
+    QTest::newRow("exam, five minutes left") << 300 << true << true << true << true << false;
+    QTest::newRow("exam, one second left") << 1 << true << true << true << true << false;
+    QTest::newRow("exam, at the end") << 0 << true << true << true << true << true;
+    QTest::newRow("exam, past the end") << -5 << true << true << true << true << true;
+    QTest::newRow("no time limit never ends") << -3600 << false << true << false << false << false;
+}
+
+void TestExamLogic::clockFace()
+{
+    QFETCH(int, secondsLeft);
+    QFETCH(bool, timed);
+    QFETCH(bool, examConditions);
+    QFETCH(bool, red);
+    QFETCH(bool, closing);
+    QFETCH(bool, timeUp);
+    const QDateTime now(QDate(2026, 12, 11), QTime(9, 0, 0));
+    const ClockFace face = ClockAt(now.addSecs(secondsLeft), now, timed, examConditions);
+    QCOMPARE(face.Text, ClockText(now.addSecs(secondsLeft), now));
+    QCOMPARE(face.Red, red);
+    QCOMPARE(face.Closing, closing);
+    QCOMPARE(face.TimeUp, timeUp);
 }
 
 void TestExamLogic::caption()

@@ -114,6 +114,16 @@ QString ClockText(const QDateTime& end, const QDateTime& now)
     return QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 
+ClockFace ClockAt(const QDateTime& end, const QDateTime& now, bool timed, bool examConditions)
+{
+    ClockFace face;
+    face.Text = ClockText(end, now);
+    face.Closing = examConditions && timed && now.secsTo(end) <= ClosingSeconds;
+    face.Red = (timed && now > end) || face.Closing;
+    face.TimeUp = examConditions && timed && now >= end;
+    return face;
+}
+
 QString DurationText(int seconds)
 {
     const int s = qMax(0, seconds);

@@ -53,6 +53,17 @@ OptionMark ReviewMark(int questionType, int index, const QString& correctAnswer,
 QString ClockText(const QDateTime& end, const QDateTime& now);
 // Under exam conditions the clock turns red this long before the end.
 inline constexpr int ClosingSeconds = 5 * 60;
+// The exam clock at now: its text; red past the end of a timed exam, and in
+// its last five minutes under exam conditions (Closing, when a line says so);
+// TimeUp once a timed exam under exam conditions has reached its end.
+struct ClockFace
+{
+    QString Text;
+    bool Red = false;
+    bool Closing = false;
+    bool TimeUp = false;
+};
+ClockFace ClockAt(const QDateTime& end, const QDateTime& now, bool timed, bool examConditions);
 
 // "hh:nn:ss" of a number of seconds (hours not cut at a day).
 QString DurationText(int seconds);
