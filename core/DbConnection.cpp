@@ -70,6 +70,13 @@ std::unique_ptr<TDbConnection> TDbConnection::SqlServer(const QString& host, int
         new TDbConnection(Engine::SqlServer, connection, std::make_unique<TOdbcConnection>(connection)));
 }
 
+std::unique_ptr<IDbEngine> TDbConnection::NewServerEngine() const
+{
+    if (m_engine != Engine::SqlServer)
+        return nullptr;
+    return std::make_unique<TOdbcConnection>(m_target);
+}
+
 std::unique_ptr<TDbConnection> TDbConnection::ForProgram(const QString& programFolder)
 {
     const QString host = QString::fromUtf8(YQ_DB_HOST);

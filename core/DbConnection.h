@@ -44,6 +44,9 @@ public:
 
     bool Open(QString* error);
     bool IsOpen() const;
+    // A second, separate connection to the same SQL Server, for a worker
+    // thread (this one belongs to the window's thread); null on the embedded bank.
+    std::unique_ptr<IDbEngine> NewServerEngine() const;
     void Close();
 
     // Runs one statement (an invalid one fails with "语句无效").
