@@ -232,17 +232,18 @@ private:
                 return;
             QString reason;
             switch (send(e, &reason)) {
+            // The window hears of the link before it can see the entry gone.
             case Outcome::Sent:
-                if (!finish(e.ID, Waiting, QString()))
-                    return pauseAfterFailure(false);
                 setLink(true);
                 m_failures = 0;
+                if (!finish(e.ID, Waiting, QString()))
+                    return pauseAfterFailure(false);
                 emit Progressed();
                 break;
             case Outcome::Refused:
+                setLink(true);
                 if (!finish(e.ID, RefusedState, reason))
                     return pauseAfterFailure(false);
-                setLink(true);
                 emit Refused();
                 emit Progressed();
                 break;
@@ -405,7 +406,10 @@ bool TAnswerJournal::Open(QString* error)
     connect(m_worker, &TJournalWorker::Refused, this, &TAnswerJournal::RefusalsArrived);
     m_thread->start();
     QMetaObject::invokeMethod(m_worker, &TJournalWorker::Start, Qt::QueuedConnection);
-    if (!Refused().isEmpty()) {
+    QSqlQuery unreported(QSqlDatabase::database(m_connection));
+    unreported.prepare(QStringLiteral("SELECT COUNT(*) FROM T_JOURNAL WHERE F_USER_ID=? AND F_STATE=2 AND F_REPORTED=0"));
+    unreported.addBindValue(m_userId);
+    if (unreported.exec() && unreported.next() && unreported.value(0).toInt() > 0) {
         // Refusals of an earlier run that were never shown.
         QTimer::singleShot(0, this, [this] {
             if (IsOpen())

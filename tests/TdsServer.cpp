@@ -101,6 +101,11 @@ bool TTdsServer::Hang(bool on)
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("hang")}, {QStringLiteral("on"), on}}));
 }
 
+bool TTdsServer::Freeze(bool on)
+{
+    return ok(control({{QStringLiteral("cmd"), QStringLiteral("freeze")}, {QStringLiteral("on"), on}}));
+}
+
 bool TTdsServer::Delay(double seconds)
 {
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("delay")}, {QStringLiteral("seconds"), seconds}}));

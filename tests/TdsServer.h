@@ -37,6 +37,9 @@ public:
     bool Stop();
     bool Start();
     bool Hang(bool on);
+    // As a stopped server process: connections are taken, nothing runs and
+    // nothing is answered until it thaws.
+    bool Freeze(bool on);
     // Every batch is answered this many seconds late.
     bool Delay(double seconds);
     // The next batch containing text closes its connection unanswered (after

@@ -15,6 +15,8 @@ A second loopback port takes one JSON object per line and answers one:
   {"cmd": "restart"}                    close everything, listen again on the same port
   {"cmd": "stop"} / {"cmd": "start"}    the server is down / up again
   {"cmd": "hang", "on": true}           accept connections but answer nothing
+  {"cmd": "freeze", "on": true}         as a stopped server process: connections are
+                                        taken, nothing is run and nothing answered
   {"cmd": "delay", "seconds": S}        answer every batch S seconds late
   {"cmd": "drop_on", "text": T, "run": B}  the next batch containing T closes its
                                         connection unanswered, after running it if B
@@ -534,7 +536,7 @@ class Connection:
 
     def run(self):
         try:
-            if self.server.hanging:
+            if self.server.hanging or self.server.frozen:
                 while True:
                     self.read_exact(1)
             kind, payload = self.read_message()
@@ -607,6 +609,9 @@ class Connection:
     def batch(self, payload):
         headers = struct.unpack('<I', payload[:4])[0] if len(payload) >= 4 else 0
         sql = payload[headers:].decode('utf-16-le', errors='replace')
+        if self.server.frozen:
+            while True:
+                self.read_exact(1)
         action = self.server.note_batch(sql)
         if action == 'drop':
             return False
@@ -638,6 +643,7 @@ class Server:
         self.listener = None
         self.port = 0
         self.hanging = False
+        self.frozen = False
         self.delay = 0.0
         self.drop_on = None
         self.logins = 0
@@ -715,6 +721,8 @@ class Server:
                 self.start()
         elif cmd == 'hang':
             self.hanging = bool(request.get('on', True))
+        elif cmd == 'freeze':
+            self.frozen = bool(request.get('on', True))
         elif cmd == 'delay':
             self.delay = float(request.get('seconds', 0))
         elif cmd == 'drop_on':
