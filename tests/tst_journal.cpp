@@ -11,6 +11,8 @@
 #include "TdsServer.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +72,8 @@ private slots:
     void refusedKeptAndNotRetried();
     void insertThatLandedIsNotDoubled();
     void waitReportsWhatIsLeft();
+    void unreadableEntryRefused_data();
+    void unreadableEntryRefused();
 
 private:
     std::unique_ptr<TAnswerJournal> journal(int user = kUser);
@@ -441,6 +445,54 @@ void TestJournal::waitReportsWhatIsLeft()
     QCoreApplication::processEvents();
     QVERIFY(drained.count() >= 1);
     QCOMPARE(serverInt(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=1")), 30);
+}
+
+void TestJournal::unreadableEntryRefused_data()
+{
+    QTest::addColumn<QString>("tmpl");
+    QTest::addColumn<QString>("values");
+    const QString mark = QString::fromUtf16(UpdateMark);
+    QTest::newRow("statement the journal does not know") << QStringLiteral("UPDATE T_EXAM SET F_TOTAL_SCORE={Score}")
+                                                         << QStringLiteral("[{\"i\":1}]");
+    QTest::newRow("text for an integer slot") << mark << QStringLiteral("[{\"s\":\"1\"},{\"i\":1}]");
+    QTest::newRow("a value missing") << mark << QStringLiteral("[{\"i\":1}]");
+    QTest::newRow("a value too many") << mark << QStringLiteral("[{\"i\":1},{\"i\":1},{\"i\":1}]");
+    QTest::newRow("values cut short") << mark << QStringLiteral("[{\"i\":1},{\"i\"");
+    QTest::newRow("value of no known type") << mark << QStringLiteral("[{\"x\":1},{\"i\":1}]");
+}
+
+void TestJournal::unreadableEntryRefused()
+{
+    // An entry the file holds but this program cannot read back (another
+    // version wrote it, the disk damaged it) is refused with a reason, not
+    // sent and not left to block the queue.
+    QFETCH(QString, tmpl);
+    QFETCH(QString, values);
+    const QString file = m_folder->filePath(QStringLiteral("Journal.db"));
+    QVERIFY(m_tds->Stop());
+    journal().reset(); // the file with its table
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO T_JOURNAL(F_USER_ID,F_EXAM_ID,F_TEMPLATE,F_VALUES,F_WRITTEN) VALUES(7,1,?,?,'')"));
+        q.addBindValue(tmpl);
+        q.addBindValue(values);
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    QVERIFY(m_tds->Start());
+    auto j = journal();
+    QString error;
+    QVERIFY(j->Append(kExam, Build(UpdateMark, {{u"Mark", 1}, {u"AnswerID", 2}}), &error));
+    QVERIFY(j->WaitUntilEmpty(kDrainMs));
+    QCOMPARE(serverInt(QStringLiteral("SELECT F_MARK_STATUS FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=2")), 1);
+    const QVector<TJournalRefusal> refused = j->Refused();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().Reason, QStringLiteral("本机记录无法读取"));
+    QVERIFY(sentTexts(QStringLiteral("F_TOTAL_SCORE")).isEmpty());
+    QVERIFY(sentTexts(QStringLiteral("F_ANSWER_ID=1")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
