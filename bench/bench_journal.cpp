@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     Report("direct store, server frozen (no journal)", figure(directFrozen), QStringLiteral("1 store, 2 s time-out"),
            QStringLiteral("what the journal avoids"));
     Report("drain after the server thaws", QStringLiteral("%1 stores in %2%3").arg(piled).arg(Ms(drainMs), drained ? QString() : QStringLiteral(" (not all)")),
-           QStringLiteral(("includes the pause and the login")), QStringLiteral("all sent, in order"));
+           QStringLiteral("includes the pause and the login"), QStringLiteral("all sent, in order"));
     TOdbcConnection::SetStatementTimeout(0);
     return drained ? 0 : 1;
 }
