@@ -460,6 +460,74 @@ int TAnswerJournal::Pending(int examId) const
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
+namespace {
+
+double numberOf(const SqlText::Value& v)
+{
+    return v.kind() == SqlText::Value::Kind::Integer ? double(v.Integer()) : v.Number();
+}
+
+// The waiting statements of a user's exam, oldest first.
+QVector<SqlText::Statement> waiting(const QString& connection, int userId, int examId)
+{
+    QVector<SqlText::Statement> out;
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.prepare(QStringLiteral("SELECT F_TEMPLATE,F_VALUES FROM T_JOURNAL WHERE F_USER_ID=? AND F_STATE=0 AND F_EXAM_ID=? "
+                             "ORDER BY F_ENTRY_ID"));
+    q.addBindValue(userId);
+    q.addBindValue(examId);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        const SqlText::Statement st = readBack(q.value(0).toString(), q.value(1).toString());
+        if (st.IsValid())
+            out << st;
+    }
+    return out;
+}
+
+} // namespace
+
+QHash<int, TPendingAnswer> TAnswerJournal::PendingAnswers(int examId) const
+{
+    QHash<int, TPendingAnswer> out;
+    if (!IsOpen())
+        return out;
+    for (const SqlText::Statement& st : waiting(m_connection, m_userId, examId)) {
+        const std::vector<SqlText::Value>& v = st.Values();
+        const char16_t* t = st.Template();
+        // Values stand in their slots' order (SqlText.h).
+        if (t == SqlText::UpdateAnswer || t == SqlText::UpdateOfficeAnswer) {
+            TPendingAnswer& a = out[v.back().Integer()];
+            a.AnswerID = v.back().Integer();
+            a.Answered = true;
+            a.Score = numberOf(v.at(0));
+            a.Status = v.at(1).Integer();
+            a.Marked = true;
+            a.Mark = v.at(2).Integer();
+            a.Answer = v.at(3).Text();
+        } else if (t == SqlText::UpdateMark) {
+            TPendingAnswer& a = out[v.back().Integer()];
+            a.AnswerID = v.back().Integer();
+            a.Marked = true;
+            a.Mark = v.at(0).Integer();
+        }
+    }
+    return out;
+}
+
+int TAnswerJournal::PendingUsedSeconds(int examId) const
+{
+    int seconds = -1;
+    if (!IsOpen())
+        return seconds;
+    for (const SqlText::Statement& st : waiting(m_connection, m_userId, examId)) {
+        if (st.Template() == SqlText::StoreUsedSeconds && st.Values().back().Integer() == examId)
+            seconds = st.Values().front().Integer();
+    }
+    return seconds;
+}
+
 QVector<TJournalRefusal> TAnswerJournal::Refused(int examId) const
 {
     QVector<TJournalRefusal> out;

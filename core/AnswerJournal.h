@@ -21,6 +21,7 @@
 #include "SqlText.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -39,6 +40,19 @@ struct TJournalRefusal
     int ExamID = 0;
     QString Statement; // the text the server received
     QString Reason;
+};
+
+// What the entries still waiting hold for one answer row, folded in their
+// order: the window shows these over the server's older row.
+struct TPendingAnswer
+{
+    int AnswerID = 0;
+    bool Answered = false; // an answer store waits: Score, Status and Answer
+    double Score = 0.0;
+    int Status = 0;
+    QString Answer;
+    bool Marked = false; // a mark waits (an answer store carries one too)
+    int Mark = 0;
 };
 
 // The status area's text: everything stored, entries still to send, or the
@@ -79,6 +93,10 @@ public:
     // Whether the last attempt reached the server (true until one fails).
     bool Connected() const { return m_connected; }
     QString StatusText() const { return JournalStatusText(Pending(), m_connected); }
+    // The answer rows of the exam with stores still waiting, by answer id.
+    QHash<int, TPendingAnswer> PendingAnswers(int examId) const;
+    // The last time used of the exam still waiting to be sent, else -1.
+    int PendingUsedSeconds(int examId) const;
     // Every refused entry of the user, oldest first (examId 0: of every exam).
     QVector<TJournalRefusal> Refused(int examId = 0) const;
     // The refused entries not reported yet, marked reported: each is shown once.

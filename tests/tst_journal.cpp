@@ -72,6 +72,7 @@ private slots:
     void refusedKeptAndNotRetried();
     void insertThatLandedIsNotDoubled();
     void waitReportsWhatIsLeft();
+    void pendingShownOverTheServer();
     void unreadableEntryRefused_data();
     void unreadableEntryRefused();
 
@@ -445,6 +446,42 @@ void TestJournal::waitReportsWhatIsLeft()
     QCoreApplication::processEvents();
     QVERIFY(drained.count() >= 1);
     QCOMPARE(serverInt(QStringLiteral("SELECT F_USED_SECONDS FROM T_EXAM WHERE F_EXAM_ID=1")), 30);
+}
+
+void TestJournal::pendingShownOverTheServer()
+{
+    // While the server is out of reach the window reads what it stored from
+    // the journal: the last answer and mark of each row, the last time used.
+    QVERIFY(m_tds->Stop());
+    auto j = journal();
+    QString error;
+    for (const TStore& s : examStores())
+        QVERIFY2(j->Append(kExam, s.Store, &error, s.Check), qPrintable(error));
+    QVERIFY(j->Append(kExam, Build(UpdateOfficeAnswer, {{u"Score", 7}, {u"Status", 1}, {u"Mark", 1}, {u"Answer", u""},
+                                                        {u"Report", u"行"}, {u"AnswerID", 999}}),
+                      &error));
+    QVERIFY(j->Append(kExam, Build(UpdateMark, {{u"Mark", 0}, {u"AnswerID", 999}}), &error));
+    QVERIFY(j->Append(2, Build(UpdateMark, {{u"Mark", 1}, {u"AnswerID", 20}}), &error));
+    const QHash<int, TPendingAnswer> rows = j->PendingAnswers(kExam);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.value(1).Answer, QStringLiteral("D"));
+    QCOMPARE(rows.value(1).Score, 2.0);
+    QCOMPARE(rows.value(1).Mark, 1);
+    QCOMPARE(rows.value(2).Answer, QStringLiteral("B'引号😀\n第二行"));
+    QCOMPARE(rows.value(2).Mark, 0);
+    QCOMPARE(rows.value(3).Score, 1.5);
+    QVERIFY(rows.value(999).Answered);
+    QCOMPARE(rows.value(999).Score, 7.0);
+    QCOMPARE(rows.value(999).Status, 1);
+    QCOMPARE(rows.value(999).Mark, 0); // the later mark
+    QVERIFY(!rows.contains(20));       // another exam's row
+    QCOMPARE(j->PendingUsedSeconds(kExam), 125);
+    QCOMPARE(j->PendingUsedSeconds(2), -1);
+    // Once sent, the server holds them and the journal shows nothing.
+    QVERIFY(m_tds->Start());
+    QVERIFY(j->WaitUntilEmpty(kDrainMs));
+    QVERIFY(j->PendingAnswers(kExam).isEmpty());
+    QCOMPARE(j->PendingUsedSeconds(kExam), -1);
 }
 
 void TestJournal::unreadableEntryRefused_data()
