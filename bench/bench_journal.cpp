@@ -108,6 +108,8 @@ int main(int argc, char** argv)
     TOdbcConnection::SetStatementTimeout(2);
 
     const TSamples baseline = plainInserts(folder.filePath(QStringLiteral("Baseline.db")));
+    // The same file again: its log has grown to size and is written over.
+    const TSamples warmBaseline = plainInserts(folder.filePath(QStringLiteral("Baseline.db")));
     auto window = tds.Connection();
     QString error;
     window->Open(&error);
@@ -135,6 +137,7 @@ int main(int argc, char** argv)
     std::printf("%d stores each; baseline: a plain durable SQLite insert in the same folder\n", kStores);
     Report("journal append, server up", figure(up), figure(baseline), QStringLiteral("same order as the baseline"));
     Report("journal append, server frozen", figure(frozen), figure(baseline), QStringLiteral("same as with the server up"));
+    Report("plain insert, second round on the file", figure(warmBaseline), figure(baseline), QStringLiteral("the disk's own spread"));
     Report("direct store, server up (no journal)", figure(directUp), figure(baseline), QStringLiteral("for comparison"));
     Report("direct store, server frozen (no journal)", figure(directFrozen), QStringLiteral("1 store, 2 s time-out"),
            QStringLiteral("what the journal avoids"));
