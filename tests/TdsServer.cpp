@@ -117,6 +117,11 @@ bool TTdsServer::DropOn(const QString& text, bool run)
                        {QStringLiteral("run"), run}}));
 }
 
+bool TTdsServer::HangOn(const QString& text)
+{
+    return ok(control({{QStringLiteral("cmd"), QStringLiteral("hang_on")}, {QStringLiteral("text"), text}}));
+}
+
 int TTdsServer::Logins()
 {
     return control({{QStringLiteral("cmd"), QStringLiteral("stats")}}).value(QStringLiteral("logins")).toInt(-1);

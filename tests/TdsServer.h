@@ -45,6 +45,9 @@ public:
     // The next batch containing text closes its connection unanswered (after
     // running it when run is true).
     bool DropOn(const QString& text, bool run);
+    // The next batch containing text runs, then its connection answers
+    // nothing more.
+    bool HangOn(const QString& text);
     int Logins();
     QStringList Batches();
     // Rows of a statement run directly on the stand-in's SQLite bank.

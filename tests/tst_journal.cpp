@@ -11,6 +11,7 @@
 #include "TdsServer.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSignalSpy>
@@ -28,7 +29,8 @@ constexpr int kExam = 1;
 // Long enough for a frozen server's login time-out and a few pauses.
 constexpr int kDrainMs = 60000;
 
-enum class Outage { Stopped, Frozen, Hanging };
+// HangsOnCollect: the server runs the collect's insert and never answers it.
+enum class Outage { Stopped, Frozen, Hanging, HangsOnCollect };
 
 // The stores of one stretch of an exam, in the order the candidate made them.
 struct TStore
@@ -73,6 +75,8 @@ private slots:
     void insertThatLandedIsNotDoubled();
     void waitReportsWhatIsLeft();
     void pendingShownOverTheServer();
+    void killedWhileSending_data();
+    void killedWhileSending();
     void unreadableEntryRefused_data();
     void unreadableEntryRefused();
 
@@ -160,6 +164,8 @@ bool TestJournal::outage(Outage kind, bool on)
         return m_tds->Freeze(on);
     case Outage::Hanging:
         return m_tds->Hang(on);
+    case Outage::HangsOnCollect:
+        return on ? m_tds->HangOn(QStringLiteral("INSERT INTO T_USER_COLLECT")) : true;
     }
     return false;
 }
@@ -482,6 +488,71 @@ void TestJournal::pendingShownOverTheServer()
     QVERIFY(j->WaitUntilEmpty(kDrainMs));
     QVERIFY(j->PendingAnswers(kExam).isEmpty());
     QCOMPARE(j->PendingUsedSeconds(kExam), -1);
+}
+
+static QByteArray lineOf(QProcess& process)
+{
+    while (!process.canReadLine() && process.waitForReadyRead(30000)) {
+    }
+    return process.readLine().trimmed();
+}
+
+void TestJournal::killedWhileSending_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outageKind");
+    QTest::newRow("answers, server frozen") << QStringLiteral("answers") << int(Outage::Frozen);
+    QTest::newRow("collect landed, answer never came") << QStringLiteral("collect") << int(Outage::HangsOnCollect);
+}
+
+void TestJournal::killedWhileSending()
+{
+    // A real kill of a program whose worker is in the middle of a send: the
+    // next run sends what was written, and checks the insert that may have
+    // landed instead of doubling it.
+    QFETCH(QString, kind);
+    QFETCH(int, outageKind);
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(JOURNALWRITER_PATH), {m_folder->filePath(QStringLiteral("Journal.db")), m_tds->Host(),
+                                                       QString::number(m_tds->Port()), kind});
+    QVERIFY(writer.waitForStarted());
+    QCOMPARE(lineOf(writer), QByteArray("ready"));
+    QVERIFY(outage(Outage(outageKind), true));
+    writer.write("go\n");
+    QCOMPARE(lineOf(writer), QByteArray("appended"));
+    const QString collects = QStringLiteral("SELECT COUNT(*) FROM T_USER_COLLECT WHERE F_QUESTION_ID=300 AND F_USER_ID=7");
+    if (kind == QLatin1String("collect")) {
+        // Killed once the insert has run on the server, its answer held back.
+        for (int i = 0; i < 600 && serverInt(collects) == 0; ++i)
+            QTest::qWait(50);
+        QCOMPARE(serverInt(collects), 1);
+    }
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(outage(Outage(outageKind), false));
+
+    auto j = journal();
+    QCOMPARE(j->Pending(), kind == QLatin1String("collect") ? 1 : 3);
+    QVERIFY(j->WaitUntilEmpty(kDrainMs));
+    QVERIFY(j->Refused().isEmpty());
+    if (kind == QLatin1String("collect")) {
+        QCOMPARE(serverInt(collects), 1);
+        int inserts = 0;
+        for (const QString& b : batchesOfThisTest())
+            inserts += b.startsWith(QLatin1String("INSERT INTO T_USER_COLLECT")) ? 1 : 0;
+        QCOMPARE(inserts, 1);
+    } else {
+        QStringList expected;
+        for (int n = 1; n <= 3; ++n) {
+            expected << Build(UpdateAnswer, {{u"Score", 1.0}, {u"Status", 1}, {u"Mark", 0}, {u"Answer", QStringLiteral("第%1次").arg(n)},
+                                             {u"AnswerID", n}})
+                            .Text(DbEngine::SqlServer);
+            QCOMPARE(m_tds->Sql(QStringLiteral("SELECT F_USER_ANSWER FROM T_EXAM_ANSWER WHERE F_ANSWER_ID=%1").arg(n)).value(0).value(0).toString(),
+                     QStringLiteral("第%1次").arg(n));
+        }
+        QCOMPARE(sentOf(expected), expected);
+    }
 }
 
 void TestJournal::unreadableEntryRefused_data()
