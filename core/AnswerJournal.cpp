@@ -1,7 +1,9 @@
 #include "AnswerJournal.h"
 
+#include "DbConnection.h"
 #include "DbQuery.h"
 #include "OdbcConnection.h"
+#include "ProgramFolder.h"
 
 #include <QAtomicInt>
 #include <QEventLoop>
@@ -363,6 +365,19 @@ TAnswerJournal::TAnswerJournal(QString file, int userId, EngineFactory engine, Q
     : QObject(parent), m_file(std::move(file)), m_userId(userId), m_factory(std::move(engine)),
       m_stop(std::make_shared<std::atomic_bool>(false))
 {
+}
+
+std::unique_ptr<TAnswerJournal> TAnswerJournal::ForConnection(const TDbConnection& connection, int userId, QObject* parent)
+{
+    EngineFactory make = connection.ServerEngineMaker();
+    if (!make)
+        return nullptr;
+    return std::make_unique<TAnswerJournal>(DefaultFile(), userId, std::move(make), parent);
+}
+
+QString TAnswerJournal::DefaultFile()
+{
+    return ProgramFolder() + QStringLiteral("Journal.db");
 }
 
 TAnswerJournal::~TAnswerJournal()

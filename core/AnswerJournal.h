@@ -31,6 +31,7 @@
 #include <memory>
 
 class QThread;
+class TDbConnection;
 class TJournalWorker;
 
 // An entry the server refused, with its reason.
@@ -68,6 +69,12 @@ public:
 
     // The journal file (e.g. ProgramFolder() + "Journal.db") for one user.
     TAnswerJournal(QString file, int userId, EngineFactory engine, QObject* parent = nullptr);
+    // The journal of the program folder (Journal.db) for a user of a SQL
+    // Server connection, its worker with a connection of its own to the same
+    // server; null on the embedded bank, which stores directly. Not opened yet.
+    static std::unique_ptr<TAnswerJournal> ForConnection(const TDbConnection& connection, int userId,
+                                                         QObject* parent = nullptr);
+    static QString DefaultFile();
     // Stops the worker; entries not sent stay in the file for the next start.
     // A worker held by a server that does not answer is left to end by itself.
     ~TAnswerJournal() override;

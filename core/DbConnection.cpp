@@ -72,9 +72,15 @@ std::unique_ptr<TDbConnection> TDbConnection::SqlServer(const QString& host, int
 
 std::unique_ptr<IDbEngine> TDbConnection::NewServerEngine() const
 {
+    const auto make = ServerEngineMaker();
+    return make ? make() : nullptr;
+}
+
+std::function<std::unique_ptr<IDbEngine>()> TDbConnection::ServerEngineMaker() const
+{
     if (m_engine != Engine::SqlServer)
-        return nullptr;
-    return std::make_unique<TOdbcConnection>(m_target);
+        return {};
+    return [target = m_target]() -> std::unique_ptr<IDbEngine> { return std::make_unique<TOdbcConnection>(target); };
 }
 
 std::unique_ptr<TDbConnection> TDbConnection::ForProgram(const QString& programFolder)

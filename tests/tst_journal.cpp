@@ -7,6 +7,7 @@
 
 #include "AnswerJournal.h"
 #include "OdbcConnection.h"
+#include "ProgramFolder.h"
 #include "SqlText.h"
 #include "TdsServer.h"
 
@@ -63,6 +64,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void noJournalOnTheEmbeddedBank();
     void statusText_data();
     void statusText();
     void appendTakesOnlyResendable_data();
@@ -146,9 +148,11 @@ QStringList TestJournal::sentOf(const QStringList& texts)
 
 std::unique_ptr<TAnswerJournal> TestJournal::journal(int user)
 {
-    TTdsServer* tds = m_tds.get();
-    auto j = std::make_unique<TAnswerJournal>(m_folder->filePath(QStringLiteral("Journal.db")), user,
-                                              [tds] { return tds->Connection()->NewServerEngine(); });
+    // As the program makes it: in the program folder, from its connection.
+    SetProgramFolder(m_folder->path());
+    auto j = TAnswerJournal::ForConnection(*m_tds->Connection(), user);
+    if (!j)
+        qFatal("no journal for a SQL Server connection");
     QString error;
     if (!j->Open(&error))
         qWarning("journal not opened: %s", qPrintable(error));
@@ -186,6 +190,17 @@ QStringList TestJournal::sentTexts(const QString& containing)
             out << b;
     }
     return out;
+}
+
+void TestJournal::noJournalOnTheEmbeddedBank()
+{
+    // The embedded bank stores directly: there is no journal to make.
+    auto embedded = TDbConnection::Embedded(m_folder->filePath(QStringLiteral("TKDB.db")));
+    QVERIFY(!TAnswerJournal::ForConnection(*embedded, kUser));
+    SetProgramFolder(m_folder->path());
+    auto j = TAnswerJournal::ForConnection(*m_tds->Connection(), kUser);
+    QVERIFY(j);
+    QCOMPARE(j->File(), m_folder->filePath(QStringLiteral("Journal.db")));
 }
 
 void TestJournal::statusText_data()
