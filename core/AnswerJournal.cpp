@@ -482,14 +482,15 @@ double numberOf(const SqlText::Value& v)
     return v.kind() == SqlText::Value::Kind::Integer ? double(v.Integer()) : v.Number();
 }
 
-// The waiting statements of a user's exam, oldest first.
+// The waiting statements of a user's exam (0: of every exam), oldest first.
 QVector<SqlText::Statement> waiting(const QString& connection, int userId, int examId)
 {
     QVector<SqlText::Statement> out;
     QSqlQuery q(QSqlDatabase::database(connection));
-    q.prepare(QStringLiteral("SELECT F_TEMPLATE,F_VALUES FROM T_JOURNAL WHERE F_USER_ID=? AND F_STATE=0 AND F_EXAM_ID=? "
+    q.prepare(QStringLiteral("SELECT F_TEMPLATE,F_VALUES FROM T_JOURNAL WHERE F_USER_ID=? AND F_STATE=0 AND (?=0 OR F_EXAM_ID=?) "
                              "ORDER BY F_ENTRY_ID"));
     q.addBindValue(userId);
+    q.addBindValue(examId);
     q.addBindValue(examId);
     if (!q.exec())
         return out;
@@ -529,6 +530,23 @@ QHash<int, TPendingAnswer> TAnswerJournal::PendingAnswers(int examId) const
         }
     }
     return out;
+}
+
+int TAnswerJournal::PendingCollected(int subjectId, int questionId) const
+{
+    int collected = -1;
+    if (!IsOpen())
+        return collected;
+    for (const SqlText::Statement& st : waiting(m_connection, m_userId, 0)) {
+        const char16_t* t = st.Template();
+        if (t != SqlText::CollectInsert && t != SqlText::CollectDelete)
+            continue;
+        // SubjectID, QuestionID, UserID.
+        const std::vector<SqlText::Value>& v = st.Values();
+        if (v.at(0).Integer() == subjectId && v.at(1).Integer() == questionId && v.at(2).Integer() == m_userId)
+            collected = t == SqlText::CollectInsert ? 1 : 0;
+    }
+    return collected;
 }
 
 int TAnswerJournal::PendingUsedSeconds(int examId) const

@@ -102,6 +102,9 @@ public:
     QString StatusText() const { return JournalStatusText(Pending(), m_connected); }
     // The answer rows of the exam with stores still waiting, by answer id.
     QHash<int, TPendingAnswer> PendingAnswers(int examId) const;
+    // Whether the last collect store of the question still waiting collects
+    // it (1) or removes it (0); -1 when none waits.
+    int PendingCollected(int subjectId, int questionId) const;
     // The last time used of the exam still waiting to be sent, else -1.
     int PendingUsedSeconds(int examId) const;
     // Every refused entry of the user, oldest first (examId 0: of every exam).

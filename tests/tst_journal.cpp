@@ -498,11 +498,18 @@ void TestJournal::pendingShownOverTheServer()
     QVERIFY(!rows.contains(20));       // another exam's row
     QCOMPARE(j->PendingUsedSeconds(kExam), 125);
     QCOMPARE(j->PendingUsedSeconds(2), -1);
+    QCOMPARE(j->PendingCollected(11, 300), 1);
+    QVERIFY(j->Append(kExam, Build(CollectDelete, {{u"SubjectID", 11}, {u"QuestionID", 300}, {u"UserID", kUser}}), &error));
+    QCOMPARE(j->PendingCollected(11, 300), 0); // the later store wins
+    QCOMPARE(j->PendingCollected(11, 100), -1);
+    QCOMPARE(j->PendingCollected(21, 300), -1);
     // Once sent, the server holds them and the journal shows nothing.
     QVERIFY(m_tds->Start());
     QVERIFY(j->WaitUntilEmpty(kDrainMs));
     QVERIFY(j->PendingAnswers(kExam).isEmpty());
     QCOMPARE(j->PendingUsedSeconds(kExam), -1);
+    QCOMPARE(j->PendingCollected(11, 300), -1);
+    QCOMPARE(serverInt(QStringLiteral("SELECT COUNT(*) FROM T_USER_COLLECT WHERE F_QUESTION_ID=300")), 0);
 }
 
 static QByteArray lineOf(QProcess& process)
