@@ -70,6 +70,19 @@ std::unique_ptr<TDbConnection> TDbConnection::SqlServer(const QString& host, int
         new TDbConnection(Engine::SqlServer, connection, std::make_unique<TOdbcConnection>(connection)));
 }
 
+std::unique_ptr<IDbEngine> TDbConnection::NewServerEngine() const
+{
+    const auto make = ServerEngineMaker();
+    return make ? make() : nullptr;
+}
+
+std::function<std::unique_ptr<IDbEngine>()> TDbConnection::ServerEngineMaker() const
+{
+    if (m_engine != Engine::SqlServer)
+        return {};
+    return [target = m_target]() -> std::unique_ptr<IDbEngine> { return std::make_unique<TOdbcConnection>(target); };
+}
+
 std::unique_ptr<TDbConnection> TDbConnection::ForProgram(const QString& programFolder)
 {
     const QString host = QString::fromUtf8(YQ_DB_HOST);

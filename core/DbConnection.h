@@ -44,6 +44,12 @@ public:
 
     bool Open(QString* error);
     bool IsOpen() const;
+    // A second, separate connection to the same SQL Server, for a worker
+    // thread (this one belongs to the window's thread); null on the embedded bank.
+    std::unique_ptr<IDbEngine> NewServerEngine() const;
+    // The same as a function that makes such connections on any thread, with
+    // nothing of this object kept; empty on the embedded bank.
+    std::function<std::unique_ptr<IDbEngine>()> ServerEngineMaker() const;
     void Close();
 
     // Runs one statement (an invalid one fails with "语句无效").

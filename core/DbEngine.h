@@ -26,4 +26,8 @@ public:
     // Runs one statement; its first result set is copied whole into the query
     // as rows asks. False with the failure text.
     virtual bool Run(const SqlText::Statement& statement, ResultRows rows, TQuery& query, QString* error) = 0;
+    // After a failed Run: true when the server could not be reached or did
+    // not answer in time (the statement may be sent again later), false when
+    // it answered and refused the statement.
+    virtual bool LastFailureWasLink() const { return false; }
 };

@@ -422,6 +422,7 @@ bool TOdbcConnection::dead() const
 
 bool TOdbcConnection::Run(const SqlText::Statement& statement, ResultRows wanted, TQuery& query, QString* error)
 {
+    m_linkFailure = true; // every way out but the server's own refusal
     query.Close();
     const QString sql = statement.Text(DbEngine::SqlServer);
     // A link that broke since the last statement is replaced before this one.
@@ -443,9 +444,11 @@ bool TOdbcConnection::Run(const SqlText::Statement& statement, ResultRows wanted
         }
     }
     if (execute(sql, wanted, query, error, &lost))
-        return true;
-    if (!lost)
+        return m_linkFailure = false, true;
+    if (!lost) {
+        m_linkFailure = m_timedOut;
         return false;
+    }
     // The link broke under the statement. The next statement gets a fresh
     // connection either way; only one that cannot double anything is run again.
     Close();
@@ -455,9 +458,11 @@ bool TOdbcConnection::Run(const SqlText::Statement& statement, ResultRows wanted
     if (!Open(&again))
         return false;
     if (execute(sql, wanted, query, &again, &lost))
-        return true;
+        return m_linkFailure = false, true;
     if (lost)
         Close();
+    else
+        m_linkFailure = m_timedOut;
     if (error)
         *error = again;
     return false;
@@ -466,6 +471,7 @@ bool TOdbcConnection::Run(const SqlText::Statement& statement, ResultRows wanted
 bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& query, QString* error, bool* lost)
 {
     *lost = false;
+    m_timedOut = false;
     TStatement stmt(m_dbc);
     if (!stmt.ok()) {
         const TDiag d = diagnostics(SQL_HANDLE_DBC, m_dbc);
@@ -477,6 +483,7 @@ bool TOdbcConnection::execute(const QString& sql, ResultRows wanted, TQuery& que
     auto failed = [&]() {
         const TDiag d = diagnostics(SQL_HANDLE_STMT, stmt.get());
         *lost = dead() || isLinkState(d.States);
+        m_timedOut = d.States.contains(QLatin1String("HYT00")) || d.States.contains(QLatin1String("HYT01"));
         query.Close();
         return fail(error, d.Text);
     };

@@ -35,6 +35,8 @@ public:
     // One statement, sent as its text. Its first result set is copied whole
     // into the query as rows asks. False with the driver's text.
     bool Run(const SqlText::Statement& statement, ResultRows rows, TQuery& query, QString* error) override;
+    // A failure to open, a broken link or a statement time-out.
+    bool LastFailureWasLink() const override { return m_linkFailure; }
 
 private:
     bool execute(const QString& sql, ResultRows rows, TQuery& query, QString* error, bool* lost);
@@ -43,6 +45,8 @@ private:
     QString m_connectionString;
     void* m_env = nullptr; // SQLHENV
     void* m_dbc = nullptr; // SQLHDBC, null while closed
+    bool m_linkFailure = false;
+    bool m_timedOut = false; // the last execute ended at the statement time-out
 };
 
 // True for a statement that leaves the bank the same when it runs twice: a

@@ -289,6 +289,39 @@ Statement Build(const char16_t* tmpl, Slots values)
     return st;
 }
 
+Statement BuildInOrder(const char16_t* tmpl, const std::vector<Value>& values)
+{
+    const Parsed& p = parsed(tmpl);
+    if (p.Error)
+        return refuse(tmpl, p.Error), Statement();
+    if (values.size() != std::size_t(p.Slots.size()))
+        return refuse(tmpl, "values do not match the slots"), Statement();
+    for (qsizetype n = 0; n < p.Slots.size(); ++n) {
+        const Value& v = values.at(std::size_t(n));
+        const Value::Kind want = p.Slots.at(n).Kind;
+        const bool fits = want == Value::Kind::Number
+            ? (v.kind() == Value::Kind::Integer || (v.kind() == Value::Kind::Number && std::isfinite(v.Number())))
+            : v.kind() == want;
+        if (!fits)
+            return refuse(tmpl, "value of another type"), Statement();
+        // A slot named twice takes one value.
+        for (qsizetype m = 0; m < n; ++m) {
+            if (p.Slots.at(m).Name != p.Slots.at(n).Name)
+                continue;
+            const Value& first = values.at(std::size_t(m));
+            if (first.kind() != v.kind() || first.Integer() != v.Integer() || first.Number() != v.Number()
+                || first.Text() != v.Text())
+                return refuse(tmpl, "one slot given two values"), Statement();
+        }
+    }
+    Statement st;
+    st.m_values = values;
+    st.m_template = tmpl;
+    st.m_procedure = p.Procedure;
+    st.m_valid = true;
+    return st;
+}
+
 QString Build(DbEngine engine, const char16_t* tmpl, Slots values)
 {
     return Build(tmpl, values).Text(engine);

@@ -187,6 +187,7 @@ public:
 
 private:
     friend Statement Build(const char16_t* tmpl, Slots values);
+    friend Statement BuildInOrder(const char16_t* tmpl, const std::vector<Value>& values);
     const char16_t* m_template = nullptr;
     QString m_raw;
     QString m_procedure;
@@ -197,6 +198,10 @@ private:
 // The statement of a template with its values; invalid when the slots and
 // the values do not match (see above).
 Statement Build(const char16_t* tmpl, Slots values);
+// The statement of a template with its values in slot order, as Values()
+// gives them: a statement kept as data (the answer journal) read back.
+// Invalid when the count or a value's type does not fit the slots.
+Statement BuildInOrder(const char16_t* tmpl, const std::vector<Value>& values);
 // Its whole text for an engine; a null QString when refused.
 QString Build(DbEngine engine, const char16_t* tmpl, Slots values);
 

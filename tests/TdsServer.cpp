@@ -101,6 +101,11 @@ bool TTdsServer::Hang(bool on)
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("hang")}, {QStringLiteral("on"), on}}));
 }
 
+bool TTdsServer::Freeze(bool on)
+{
+    return ok(control({{QStringLiteral("cmd"), QStringLiteral("freeze")}, {QStringLiteral("on"), on}}));
+}
+
 bool TTdsServer::Delay(double seconds)
 {
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("delay")}, {QStringLiteral("seconds"), seconds}}));
@@ -110,6 +115,11 @@ bool TTdsServer::DropOn(const QString& text, bool run)
 {
     return ok(control({{QStringLiteral("cmd"), QStringLiteral("drop_on")}, {QStringLiteral("text"), text},
                        {QStringLiteral("run"), run}}));
+}
+
+bool TTdsServer::HangOn(const QString& text)
+{
+    return ok(control({{QStringLiteral("cmd"), QStringLiteral("hang_on")}, {QStringLiteral("text"), text}}));
 }
 
 int TTdsServer::Logins()

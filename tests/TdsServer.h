@@ -37,11 +37,17 @@ public:
     bool Stop();
     bool Start();
     bool Hang(bool on);
+    // As a stopped server process: connections are taken, nothing runs and
+    // nothing is answered until it thaws.
+    bool Freeze(bool on);
     // Every batch is answered this many seconds late.
     bool Delay(double seconds);
     // The next batch containing text closes its connection unanswered (after
     // running it when run is true).
     bool DropOn(const QString& text, bool run);
+    // The next batch containing text runs, then its connection answers
+    // nothing more.
+    bool HangOn(const QString& text);
     int Logins();
     QStringList Batches();
     // Rows of a statement run directly on the stand-in's SQLite bank.

@@ -15,6 +15,10 @@ A second loopback port takes one JSON object per line and answers one:
   {"cmd": "restart"}                    close everything, listen again on the same port
   {"cmd": "stop"} / {"cmd": "start"}    the server is down / up again
   {"cmd": "hang", "on": true}           accept connections but answer nothing
+  {"cmd": "hang_on", "text": T}         the next batch containing T runs, then its
+                                        connection answers nothing more
+  {"cmd": "freeze", "on": true}         as a stopped server process: connections are
+                                        taken, nothing is run and nothing answered
   {"cmd": "delay", "seconds": S}        answer every batch S seconds late
   {"cmd": "drop_on", "text": T, "run": B}  the next batch containing T closes its
                                         connection unanswered, after running it if B
@@ -534,7 +538,7 @@ class Connection:
 
     def run(self):
         try:
-            if self.server.hanging:
+            if self.server.hanging or self.server.frozen:
                 while True:
                     self.read_exact(1)
             kind, payload = self.read_message()
@@ -607,13 +611,16 @@ class Connection:
     def batch(self, payload):
         headers = struct.unpack('<I', payload[:4])[0] if len(payload) >= 4 else 0
         sql = payload[headers:].decode('utf-16-le', errors='replace')
+        if self.server.frozen:
+            while True:
+                self.read_exact(1)
         action = self.server.note_batch(sql)
         if action == 'drop':
             return False
         replies = self.server.bank.batch(sql, self)
         if action == 'drop after run':
             return False
-        if self.server.hanging:
+        if self.server.hanging or action == 'hang after run':
             while True:
                 self.read_exact(1)
         if self.server.delay:
@@ -638,8 +645,10 @@ class Server:
         self.listener = None
         self.port = 0
         self.hanging = False
+        self.frozen = False
         self.delay = 0.0
         self.drop_on = None
+        self.hang_on = None
         self.logins = 0
         self.batches = []
 
@@ -679,6 +688,9 @@ class Server:
                 run = self.drop_on[1]
                 self.drop_on = None
                 return 'drop after run' if run else 'drop'
+            if self.hang_on and self.hang_on in sql:
+                self.hang_on = None
+                return 'hang after run'
         return None
 
     def drop(self):
@@ -715,6 +727,11 @@ class Server:
                 self.start()
         elif cmd == 'hang':
             self.hanging = bool(request.get('on', True))
+        elif cmd == 'hang_on':
+            with self.lock:
+                self.hang_on = request['text']
+        elif cmd == 'freeze':
+            self.frozen = bool(request.get('on', True))
         elif cmd == 'delay':
             self.delay = float(request.get('seconds', 0))
         elif cmd == 'drop_on':
