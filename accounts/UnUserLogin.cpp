@@ -85,6 +85,8 @@ bool TFrmUserLOgin::loginSucceeded(TQuery& row)
     TQuery login;
     Dm->ExecQuery(login, SqlText::Build(SqlText::UserLogin, {{u"UserID", Dm->UserID}, {u"LoginToken", token}}));
     Dm->LoginToken = token;
+    // Stores left on this machine by an earlier run go to the server first.
+    Dm->StartJournal();
     return true;
 }
 

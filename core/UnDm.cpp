@@ -1,5 +1,7 @@
 #include "UnDm.h"
 
+#include "AnswerJournal.h"
+
 #include "DbQuery.h"
 #include "RemoteFiles.h"
 #include "SqlText.h"
@@ -39,6 +41,19 @@ void TDm::DataModuleCreate()
     SubjectName = NoSubjectName();
     FileBaseURL = GetSysParam(1, 0);
     readTransferLimits();
+}
+
+void TDm::StartJournal()
+{
+    Journal.reset();
+    if (!DB1 || UserID <= 0)
+        return;
+    Journal = TAnswerJournal::ForConnection(*DB1, UserID);
+    QString error;
+    if (Journal && !Journal->Open(&error)) {
+        qWarning("answer journal not opened, stores go to the server directly: %s", qPrintable(error));
+        Journal.reset();
+    }
 }
 
 void TDm::readTransferLimits()

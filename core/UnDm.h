@@ -18,6 +18,8 @@ class TQuery;
 inline const QString AppVersion = QStringLiteral("V1.0.0.1");
 inline QString NoSubjectName() { return QStringLiteral("未选择科目"); }
 
+class TAnswerJournal;
+
 class TDm : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,12 @@ public:
 
     TSkinData SkinData;
     std::unique_ptr<TDbConnection> DB1;
+    // On SQL Server, after a login: the exam's stores go through this local
+    // journal (null on the embedded bank, which is local already).
+    std::unique_ptr<TAnswerJournal> Journal;
+    // Opens the logged-in user's journal where the engine needs one; a journal
+    // that cannot open leaves the stores direct (logged).
+    void StartJournal();
 
     bool LoginOK = false;
     int UserID = -1;

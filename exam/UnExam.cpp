@@ -1,5 +1,6 @@
 #include "UnExam.h"
 
+#include "AnswerJournal.h"
 #include "BsDlg.h"
 #include "ChoicePage.h"
 #include "Clock.h"
@@ -96,7 +97,30 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     m_focusWatch = InstallExamKeys(
         this, [this](TExamKey key) { KeyPress(key); }, [this]() -> const QWidget* { return wb1() ? wb1()->Widget() : nullptr; });
 
+    // On SQL Server the answers go through the local journal: its state is shown
+    // here instead of a box per store the server did not take yet.
+    if (Dm && Dm->Journal) {
+        connect(Dm->Journal.get(), &TAnswerJournal::StateChanged, this, &TFrmExam::showSyncState);
+        connect(Dm->Journal.get(), &TAnswerJournal::RefusalsArrived, this, &TFrmExam::showRefusals, Qt::QueuedConnection);
+        showSyncState();
+    }
     KeepInWorkArea(this);
+}
+
+void TFrmExam::showSyncState()
+{
+    ui->LSyncState->setText(Dm->Journal->StatusText());
+    ui->LSyncState->show();
+}
+
+void TFrmExam::showRefusals()
+{
+    // Each refusal once, with the server's reason; never inside another handler.
+    if (!guarded([this] {
+            for (const TJournalRefusal& refused : Dm->Journal->TakeNewRefusals())
+                TBsDlg::Warning(this, kInfoTitle, QStringLiteral("服务器拒绝保存一条答案，该答案只保存在本机。"), refused.Reason);
+        }))
+        QTimer::singleShot(1000, this, &TFrmExam::showRefusals);
 }
 
 TFrmExam::~TFrmExam()

@@ -143,6 +143,9 @@ private:
     void submit(bool ask);
     // Hides the bar and brings the window back from the office program.
     void returnToPaper();
+    // The answer journal's state in the status area, and what the server refused.
+    void showSyncState();
+    void showRefusals();
     // Judges and stores the question on screen; false when the store failed
     // (the warning was shown).
     bool judgeAndSaveAnswer();

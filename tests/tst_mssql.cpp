@@ -4,6 +4,7 @@
 // a lost connection and a server that is down; an Office question checked
 // and scored through the same engine.
 
+#include "AnswerJournal.h"
 #include "FileServer.h"
 #include "OdbcConnection.h"
 #include "ProgramFolder.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace SqlText;
@@ -197,6 +199,7 @@ private slots:
     void unicodePasswords_data() { addEngines("characters outside GBK"); }
     void unicodePasswords();
     void resumePosition();
+    void journalCarriesTheExam();
     void submitExam();
     void officeCheckScores_data();
     void officeCheckScores();
@@ -472,6 +475,63 @@ void TestMssql::resumePosition()
     QCOMPARE(again.ResumeIndex(), -1);
 }
 
+void TestMssql::journalCarriesTheExam()
+{
+    needControl();
+    TEngineBank b(true, m_tds.get());
+    QVERIFY2(b.Failure.isEmpty(), qPrintable(b.Failure));
+    Dm->UserID = 7;
+    Dm->SubjectID = 11;
+    Dm->StartJournal();
+    QVERIFY(Dm->Journal);
+    // A statement the frozen server never answers gives up sooner.
+    TOdbcConnection::SetStatementTimeout(2);
+    const auto stop = qScopeGuard([] {
+        TestHooks::ModalWindow.Set({});
+        Dm->Journal.reset();
+        TOdbcConnection::SetStatementTimeout(0);
+    });
+    TBoxRecorder boxes;
+    TestHooks::ModalWindow.Set([](QDialog*) { return int(QDialog::Accepted); });
+    TFrmExam w;
+    w.PaperID = 5;
+    w.StartExam();
+    QCOMPARE(w.CurQuestionID(), 300);
+    auto* state = get<QLabel>(&w, "LSyncState");
+    QVERIFY(state->isVisibleTo(&w));
+    QCOMPARE(state->text(), QStringLiteral("已保存"));
+    // The server stops answering while the candidate answers and closes the
+    // window: the answer, the time and the position wait in the journal, and
+    // no box says the store failed.
+    QVERIFY(m_tds->Freeze(true));
+    get<TOptionBox>(&w, "CKA")->click();
+    w.reject();
+    QVERIFY(boxes.Boxes.isEmpty());
+    QVERIFY(Dm->Journal->Pending(w.ExamID()) >= 3);
+    QCOMPARE(state->text(), JournalStatusText(Dm->Journal->Pending(), Dm->Journal->Connected()));
+    // It answers again: everything arrives, and the status says so.
+    QVERIFY(m_tds->Freeze(false));
+    Dm->Journal->Kick();
+    QVERIFY(Dm->Journal->WaitUntilEmpty(60000));
+    QTRY_COMPARE(state->text(), QStringLiteral("已保存"));
+    TQuery q;
+    QVERIFY(Dm->OpenQuery(q, QStringLiteral("SELECT F_USER_ANSWER,F_USER_SCORE FROM T_EXAM_ANSWER WHERE F_EXAM_ID=%1 AND F_QUESTION_ID=300")
+                                 .arg(w.ExamID())));
+    QCOMPARE(q.AsString(QStringLiteral("F_USER_ANSWER")), QStringLiteral("A"));
+    QCOMPARE(q.AsFloat(QStringLiteral("F_USER_SCORE")), 2.0);
+    // Continued, then handed in: the result counts the answer the journal carried.
+    TFrmExam again;
+    QVERIFY(again.OpenExistingExam(w.ExamID(), QStringLiteral("专题C"), QStringLiteral("专题C"), 30 * 60));
+    QCOMPARE(again.CurQuestionID(), 300);
+    QVERIFY(get<TOptionBox>(&again, "CKA")->isChecked());
+    boxes.Answers = {true};
+    again.BtnCompleteClick();
+    QCOMPARE(boxes.Take(), (QVector<TBox>{{QStringLiteral("交卷"), QStringLiteral("您还有2道题未作答，确定要交卷吗？"), TBsDlg::Icon::Question}}));
+    QVERIFY(again.ReviewMode());
+    QVERIFY(Dm->OpenQuery(q, QStringLiteral("SELECT F_TOTAL_SCORE FROM T_EXAM WHERE F_EXAM_ID=%1").arg(w.ExamID())));
+    QCOMPARE(q.AsFloat(QStringLiteral("F_TOTAL_SCORE")), 2.0);
+}
+
 void TestMssql::officeCheckScores_data()
 {
     addEngines("Word question, points half its score");
@@ -595,11 +655,11 @@ void TestMssql::officeClassesAndStoredRows()
     full.Report.results << row << row;
     full.Report.got = full.Report.score = 20;
     const QString fullText = OfficeQuestion::StoredCheckText(full);
-    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(0), 20, 1, 0, QString(), fullText, &error), qPrintable(error));
-    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(1), 8, 1, 1, QString(), QStringLiteral("{}"), &error), qPrintable(error));
-    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(2), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
-    QVERIFY2(ExamStore::StoreOfficeAnswer(answer(3), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
-    QVERIFY2(ExamStore::StoreAnswer(answer(5), 2, 1, 0, QStringLiteral("A"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(examId, answer(0), 20, 1, 0, QString(), fullText, &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(examId, answer(1), 8, 1, 1, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(examId, answer(2), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(examId, answer(3), 0, 1, 0, QString(), QStringLiteral("{}"), &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreAnswer(examId, answer(5), 2, 1, 0, QStringLiteral("A"), &error), qPrintable(error));
     QVERIFY2(ExamStore::StoreUsedSeconds(examId, 30, &error), qPrintable(error));
     TExamResult result;
     QVERIFY2(ExamStore::Submit(examId, &result, &error), qPrintable(error));

@@ -463,7 +463,7 @@ void TestSession::storedCheckSurvivesAReader()
     QString error;
     QVERIFY(s.Start(5, &error));
     const int answer = s.Sheet().Item(0).AnswerID;
-    QVERIFY2(ExamStore::StoreOfficeAnswer(answer, 0, 1, 0, QString(), text, &error), qPrintable(error));
+    QVERIFY2(ExamStore::StoreOfficeAnswer(s.ExamID(), answer, 0, 1, 0, QString(), text, &error), qPrintable(error));
     QString read;
     QVERIFY2(ExamStore::ReadCheckReport(s.ExamID(), answer, &read, &error), qPrintable(error));
     QCOMPARE(read, text);

@@ -1,5 +1,7 @@
 #include "ExamSession.h"
 
+#include "AnswerJournal.h"
+
 #include "AtomicFile.h"
 #include "Clock.h"
 #include "ExamLogic.h"
@@ -120,7 +122,7 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
         *score = points;
     const int status = answer.isEmpty() ? 0 : 1;
     const QString previous = m_sheet.Current() >= 0 ? m_sheet.Item(m_sheet.Current()).UserAnswer : QString();
-    if (!ExamStore::StoreAnswer(m_question.AnswerID, points, status, m_sheet.PendingMark(), answer, error)) {
+    if (!ExamStore::StoreAnswer(m_examId, m_question.AnswerID, points, status, m_sheet.PendingMark(), answer, error)) {
         m_sheet.StoreFailed();
         return false;
     }
@@ -129,6 +131,13 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
     // The wrong-answer book learns of every answer given; its failure never
     // fails the answer, which matters more (the book can be rebuilt from the
     // stored answers).
+    // On SQL Server the book's own statement goes to the server directly: it
+    // waits while the journal finds the server out of reach or behind, so
+    // that the window never does (the book can be rebuilt from the answers).
+    if (Dm && Dm->Journal && (!Dm->Journal->Connected() || Dm->Journal->Pending() > 1)) {
+        qWarning("review state of question %d left for later: the server is behind", m_question.QuestionID);
+        return true;
+    }
     QString reviewError;
     if (!ReviewBook::AnswerStored(userId(), subjectId(), m_question.QuestionID, m_question.Type, previous, answer,
                                   m_question.CorrectAnswer, &reviewError))
@@ -172,7 +181,7 @@ bool TExamSession::SaveMark(QString* error)
     const int current = m_sheet.Current();
     if (current < 0 || m_sheet.PendingMark() == m_sheet.Item(current).Mark)
         return true;
-    if (!ExamStore::StoreMark(m_question.AnswerID, m_sheet.PendingMark(), error)) {
+    if (!ExamStore::StoreMark(m_examId, m_question.AnswerID, m_sheet.PendingMark(), error)) {
         m_sheet.StoreFailed();
         return false;
     }
@@ -187,7 +196,7 @@ bool TExamSession::SaveOfficeScore(double got, bool answered, QString* error)
         return false;
     const int status = answered ? 1 : 0;
     const QString kept = m_sheet.Item(current).UserAnswer;
-    if (!ExamStore::StoreAnswer(m_question.AnswerID, got, status, m_sheet.PendingMark(), kept, error)) {
+    if (!ExamStore::StoreAnswer(m_examId, m_question.AnswerID, got, status, m_sheet.PendingMark(), kept, error)) {
         m_sheet.StoreFailed();
         return false;
     }
@@ -232,7 +241,9 @@ bool TExamSession::StoreUsedSeconds(QString* error)
 
 bool TExamSession::KeepUsedSeconds(int everySeconds, QString* error)
 {
-    if (!Dm || !Dm->DB1 || Dm->DB1->engine() != DbEngine::Embedded || !m_openedAt.isValid())
+    // On SQL Server only through the journal: a direct store every 30 s
+    // would hold the window whenever the server does not answer.
+    if (!Dm || !Dm->DB1 || (Dm->DB1->engine() != DbEngine::Embedded && !Dm->Journal) || !m_openedAt.isValid())
         return true;
     const QDateTime since = m_keptAt.isValid() ? m_keptAt : m_openedAt;
     if (since.secsTo(Clock::Now()) < everySeconds)
@@ -247,8 +258,25 @@ bool TExamSession::StorePosition(QString* error)
     return ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
 }
 
+bool TExamSession::SyncStores(QString* error)
+{
+    if (!Dm || !Dm->Journal)
+        return true;
+    int left = 0;
+    if (Dm->Journal->WaitUntilEmpty(kSyncWaitMs, 0, &left))
+        return true;
+    if (error)
+        *error = QStringLiteral("还有 %1 条答案未同步到服务器（%2），暂不能交卷；答案已保存在本机，请稍后再交卷。")
+                     .arg(left)
+                     .arg(Dm->Journal->StatusText());
+    return false;
+}
+
 bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run)
 {
+    // The rows read next must hold every answer given.
+    if (!SyncStores(error))
+        return false;
     QVector<TReviewRow> rows;
     if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
         return false;
@@ -299,7 +327,7 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
             continue;
         const int status = outcome.Answered ? 1 : 0;
         const double score = outcome.HasPoints ? outcome.Report.got : job.StoredScore;
-        if (!ExamStore::StoreOfficeAnswer(item.AnswerID, score, status, item.Mark, item.UserAnswer,
+        if (!ExamStore::StoreOfficeAnswer(m_examId, item.AnswerID, score, status, item.Mark, item.UserAnswer,
                                           OfficeQuestion::StoredCheckText(outcome), error)) {
             tally->StoreFailed = true;
             return false;
@@ -333,9 +361,11 @@ bool TExamSession::StoredCheck(OfficeQuestion::Outcome* outcome, QString* error)
 
 bool TExamSession::Submit(const OfficeTally& office, TExamResult* result, QString* error)
 {
-    // The time used goes onto the exam record first; the procedure then
-    // completes the exam in one transaction and reads its result.
-    if (!ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error) || !ExamStore::Submit(m_examId, result, error))
+    // The time used goes onto the exam record first, and every store is on
+    // the server; the procedure then completes the exam in one transaction
+    // and reads its result.
+    if (!ExamStore::StoreUsedSeconds(m_examId, UsedSeconds(), error) || !SyncStores(error)
+        || !ExamStore::Submit(m_examId, result, error))
         return false;
     result->OfficeChecked = office.Checked;
     result->OfficeGot = office.Got;

@@ -97,6 +97,10 @@ public:
     // directly when empty); reading the points and storing stay here.
     using Runner = std::function<void(const std::function<void()>&)>;
     bool CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run = {});
+    // On SQL Server: waits (the window's timers running) until the answer
+    // journal has sent every store; false with the reason when it cannot yet.
+    bool SyncStores(QString* error);
+    static constexpr int kSyncWaitMs = 15000;
     // Stores the time used and completes the exam; the result with the Office
     // tally. The exam is in review afterwards.
     bool Submit(const OfficeTally& office, TExamResult* result, QString* error);

@@ -1,5 +1,7 @@
 #include "ExamStore.h"
 
+#include "AnswerJournal.h"
+
 #include "DbQuery.h"
 #include "SqlText.h"
 #include "UnDm.h"
@@ -19,6 +21,22 @@ bool exec(const Statement& statement, QString* error)
 {
     TQuery q;
     return Dm && Dm->ExecQuery(q, statement, error);
+}
+
+// A store of the exam: into the answer journal where the engine has one (it
+// is sent from there; the window never waits on the server), else run here.
+bool store(int examId, const Statement& statement, QString* error, const Statement& check = Statement())
+{
+    if (Dm && Dm->Journal)
+        return Dm->Journal->Append(examId, statement, error, check);
+    return exec(statement, error);
+}
+
+// What the journal still holds for the exam's answer rows, shown over the
+// server's older rows.
+QHash<int, TPendingAnswer> pendingAnswers(int examId)
+{
+    return Dm && Dm->Journal ? Dm->Journal->PendingAnswers(examId) : QHash<int, TPendingAnswer>();
 }
 
 bool oneRow(const TQuery& q, QString* error)
@@ -55,9 +73,19 @@ bool ReadSheet(int examId, TAnswerSheet* sheet, QString* error)
     TQuery q;
     if (!open(Build(SqlText::AnswerSheet, {{u"ExamID", examId}}), q, error))
         return false;
+    const QHash<int, TPendingAnswer> pending = pendingAnswers(examId);
     for (q.First(); !q.Eof(); q.Next()) {
-        sheet->AppendStored(q.AsInteger(QStringLiteral("F_ANSWER_ID")), q.AsString(QStringLiteral("F_ANSWER_STATUS")),
-                            q.AsString(QStringLiteral("F_MARK_STATUS")), q.AsInteger(QStringLiteral("F_JUGE_FLAG")),
+        const int answerId = q.AsInteger(QStringLiteral("F_ANSWER_ID"));
+        QString status = q.AsString(QStringLiteral("F_ANSWER_STATUS"));
+        QString mark = q.AsString(QStringLiteral("F_MARK_STATUS"));
+        const auto waiting = pending.constFind(answerId);
+        if (waiting != pending.constEnd()) {
+            if (waiting->Answered)
+                status = QString::number(waiting->Status);
+            if (waiting->Marked)
+                mark = QString::number(waiting->Mark);
+        }
+        sheet->AppendStored(answerId, status, mark, q.AsInteger(QStringLiteral("F_JUGE_FLAG")),
                             q.AsInteger(QStringLiteral("F_COMPLETE_FLAG")));
     }
     return true;
@@ -82,6 +110,8 @@ bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* e
     if (!open(Build(ExamRecord, {{u"ExamID", examId}, {u"UserID", userId}}), q, error) || !oneRow(q, error))
         return false;
     *seconds = q.AsInteger(QStringLiteral("F_USED_SECONDS"));
+    if (Dm && Dm->Journal)
+        *seconds = qMax(*seconds, Dm->Journal->PendingUsedSeconds(examId));
     *answerId = q.AsInteger(QStringLiteral("F_CURRENT_ANSWER_ID"));
     *examMode = q.AsInteger(QStringLiteral("F_EXAM_MODE")) == 1;
     return true;
@@ -89,7 +119,7 @@ bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* e
 
 bool StoreExamMode(int examId, bool examMode, QString* error)
 {
-    return exec(Build(SqlText::StoreExamMode, {{u"Mode", examMode ? 1 : 0}, {u"ExamID", examId}}), error);
+    return store(examId, Build(SqlText::StoreExamMode, {{u"Mode", examMode ? 1 : 0}, {u"ExamID", examId}}), error);
 }
 
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error)
@@ -113,27 +143,38 @@ bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* er
     r.StoredStatus = q.AsInteger(QStringLiteral("F_ANSWER_STATUS"));
     r.StoredScore = q.AsFloat(QStringLiteral("F_USER_SCORE"));
     r.Mark = q.AsInteger(QStringLiteral("F_MARK_STATUS"));
+    const QHash<int, TPendingAnswer> pending = pendingAnswers(examId);
+    const auto waiting = pending.constFind(answerId);
+    if (waiting != pending.constEnd()) {
+        if (waiting->Answered) {
+            r.StoredAnswer = waiting->Answer;
+            r.StoredStatus = waiting->Status;
+            r.StoredScore = waiting->Score;
+        }
+        if (waiting->Marked)
+            r.Mark = waiting->Mark;
+    }
     r.Page = q.AsString(QStringLiteral("F_QUESTION_HTML"));
     r.TaskFiles = q.AsString(QStringLiteral("F_QUESTION_FILE"));
     return true;
 }
 
-bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error)
+bool StoreAnswer(int examId, int answerId, double score, int status, int mark, const QString& answer, QString* error)
 {
-    return exec(Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
+    return store(examId, Build(UpdateAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
                                      {u"AnswerID", answerId}}),
                 error);
 }
 
-bool StoreMark(int answerId, int mark, QString* error)
+bool StoreMark(int examId, int answerId, int mark, QString* error)
 {
-    return exec(Build(UpdateMark, {{u"Mark", mark}, {u"AnswerID", answerId}}), error);
+    return store(examId, Build(UpdateMark, {{u"Mark", mark}, {u"AnswerID", answerId}}), error);
 }
 
-bool StoreOfficeAnswer(int answerId, double score, int status, int mark, const QString& answer, const QString& report,
-                       QString* error)
+bool StoreOfficeAnswer(int examId, int answerId, double score, int status, int mark, const QString& answer,
+                       const QString& report, QString* error)
 {
-    return exec(Build(UpdateOfficeAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
+    return store(examId, Build(UpdateOfficeAnswer, {{u"Score", score}, {u"Status", status}, {u"Mark", mark}, {u"Answer", answer},
                                            {u"Report", report}, {u"AnswerID", answerId}}),
                 error);
 }
@@ -149,12 +190,12 @@ bool ReadCheckReport(int examId, int answerId, QString* report, QString* error)
 
 bool StoreUsedSeconds(int examId, int seconds, QString* error)
 {
-    return exec(Build(SqlText::StoreUsedSeconds, {{u"Seconds", seconds}, {u"ExamID", examId}}), error);
+    return store(examId, Build(SqlText::StoreUsedSeconds, {{u"Seconds", seconds}, {u"ExamID", examId}}), error);
 }
 
 bool StorePosition(int examId, int answerId, QString* error)
 {
-    return exec(Build(SqlText::StorePosition, {{u"AnswerID", answerId}, {u"ExamID", examId}}), error);
+    return store(examId, Build(SqlText::StorePosition, {{u"AnswerID", answerId}, {u"ExamID", examId}}), error);
 }
 
 bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error)
@@ -163,13 +204,18 @@ bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, Q
     if (!open(Build(CollectTest, {{u"SubjectID", subjectId}, {u"QuestionID", questionId}, {u"UserID", userId}}), q, error))
         return false;
     *collected = q.RecordCount() >= 1;
+    const int waiting = Dm && Dm->Journal ? Dm->Journal->PendingCollected(subjectId, questionId) : -1;
+    if (waiting >= 0)
+        *collected = waiting == 1;
     return true;
 }
 
 bool SetCollected(int subjectId, int questionId, int userId, bool collected, QString* error)
 {
     const Slots triple = {{u"SubjectID", subjectId}, {u"QuestionID", questionId}, {u"UserID", userId}};
-    return exec(Build(collected ? CollectInsert : CollectDelete, triple), error);
+    // A collect is an insert: before a resend the journal looks whether it landed.
+    return collected ? store(0, Build(CollectInsert, triple), error, Build(CollectTest, triple))
+                     : store(0, Build(CollectDelete, triple), error);
 }
 
 bool ReadReviewRows(int examId, QVector<TReviewRow>* rows, QString* error)

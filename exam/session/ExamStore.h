@@ -66,11 +66,11 @@ bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error);
 bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* examMode, QString* error);
 bool StoreExamMode(int examId, bool examMode, QString* error);
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
-bool StoreAnswer(int answerId, double score, int status, int mark, const QString& answer, QString* error);
-bool StoreMark(int answerId, int mark, QString* error);
+bool StoreAnswer(int examId, int answerId, double score, int status, int mark, const QString& answer, QString* error);
+bool StoreMark(int examId, int answerId, int mark, QString* error);
 // An Office question's answer with the text of its check rows (OfficeQuestion::StoredCheckText).
-bool StoreOfficeAnswer(int answerId, double score, int status, int mark, const QString& answer, const QString& report,
-                       QString* error);
+bool StoreOfficeAnswer(int examId, int answerId, double score, int status, int mark, const QString& answer,
+                       const QString& report, QString* error);
 // The check rows stored with an answer of the exam; empty when none were stored.
 bool ReadCheckReport(int examId, int answerId, QString* report, QString* error);
 bool StoreUsedSeconds(int examId, int seconds, QString* error);
