@@ -23,6 +23,8 @@
 #include "ui_UnExam.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
@@ -105,6 +107,36 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
         showSyncState();
     }
     KeepInWorkArea(this);
+}
+
+bool TFrmExam::waitForStores()
+{
+    // On SQL Server every answer must be on the server before the paper is
+    // handed in. A box shows the wait and lets the candidate give up; the
+    // answers stay in the journal either way.
+    TAnswerJournal* journal = Dm ? Dm->Journal.get() : nullptr;
+    if (!journal || journal->Pending() == 0)
+        return true;
+    journal->Kick();
+    QProgressDialog box(QStringLiteral("正在把答案同步到服务器…"), QStringLiteral("取消"), 0, 0, this);
+    box.setWindowTitle(kInfoTitle);
+    box.setWindowModality(Qt::WindowModal);
+    box.setMinimumDuration(300);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(journal, &TAnswerJournal::Drained, &loop, &QEventLoop::quit);
+    connect(&box, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(TExamSession::kSyncWaitMs);
+    if (journal->Pending() > 0)
+        loop.exec();
+    if (journal->Pending() == 0)
+        return true;
+    TBsDlg::Warning(this, kInfoTitle,
+                    QStringLiteral("还有%1条答案未同步到服务器，暂不能交卷。答案已保存在本机，请稍后再交卷。").arg(journal->Pending()),
+                    journal->StatusText());
+    return false;
 }
 
 void TFrmExam::showSyncState()
@@ -513,6 +545,8 @@ void TFrmExam::submit(bool ask)
         const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
                                                 : QStringLiteral("确定要交卷吗？");
         if (ask && !TBsDlg::Question(this, QStringLiteral("交卷"), question))
+            return;
+        if (!waitForStores())
             return;
         // Office questions with check points are checked once more and scored
         // before the exam is completed.

@@ -145,6 +145,9 @@ private:
     void returnToPaper();
     // The answer journal's state in the status area, and what the server refused.
     void showSyncState();
+    // Waits, with a box and 取消, until the journal has sent every store;
+    // false (having said so) when the candidate gave up or time ran out.
+    bool waitForStores();
     void showRefusals();
     // Judges and stores the question on screen; false when the store failed
     // (the warning was shown).

@@ -26,8 +26,10 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace SqlText;
 
@@ -505,6 +507,21 @@ void TestMssql::journalCarriesTheExam()
     // no box says the store failed.
     QVERIFY(m_tds->Freeze(true));
     get<TOptionBox>(&w, "CKA")->click();
+    // Handing in now waits for the journal, in a box the candidate cancels:
+    // nothing is submitted, and the answer stays kept.
+    QTimer::singleShot(1500, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* wait = qobject_cast<QProgressDialog*>(top); wait && wait->isVisible())
+                wait->cancel();
+        }
+    });
+    boxes.Answers = {true};
+    w.BtnCompleteClick();
+    const QVector<TBox> shown = boxes.Take();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).Text, QStringLiteral("您还有2道题未作答，确定要交卷吗？"));
+    QVERIFY2(shown.at(1).Text.contains(QStringLiteral("未同步到服务器，暂不能交卷")), qPrintable(shown.at(1).Text));
+    QVERIFY(!w.ReviewMode());
     w.reject();
     QVERIFY(boxes.Boxes.isEmpty());
     QVERIFY(Dm->Journal->Pending(w.ExamID()) >= 3);
