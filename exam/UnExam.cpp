@@ -459,10 +459,10 @@ void TFrmExam::tmr1Timer()
 {
     // No busy check for the label: the clock goes on behind the message boxes
     // and windows a handler opens. Blocking waits hold it back.
-    showClock();
+    const bool timeUp = showClock().TimeUp;
     // Under exam conditions the paper is handed in when time is up, once;
     // while another handler waits, at the next tick.
-    if (!m_autoSubmitted && ExamLogic::ClockAt(EndTime(), Clock::Now(), m_session.LimitSeconds() > 0, keptBack()).TimeUp) {
+    if (!m_autoSubmitted && timeUp) {
         if (guarded([this] { submit(false); }))
             m_autoSubmitted = true;
         return;
@@ -476,11 +476,11 @@ void TFrmExam::tmr1Timer()
     }
 }
 
-void TFrmExam::showClock()
+ExamLogic::ClockFace TFrmExam::showClock()
 {
     if (ReviewMode()) {
         ui->LTime->setText(ExamLogic::DurationText(m_session.UsedBefore()));
-        return;
+        return {};
     }
     const ExamLogic::ClockFace face = ExamLogic::ClockAt(EndTime(), Clock::Now(), m_session.LimitSeconds() > 0, keptBack());
     ui->LTime->setText(face.Text);
@@ -494,6 +494,7 @@ void TFrmExam::showClock()
         ui->LTime->setProperty("overTime", face.Red);
         ui->LTime->setStyleSheet(face.Red ? QStringLiteral("color: #d81e06;") : QString());
     }
+    return face;
 }
 
 void TFrmExam::BtnMarkClick()

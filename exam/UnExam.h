@@ -5,6 +5,7 @@
 // the window wires its controls to it and shows what it answers.
 
 #include "ExamKeys.h"
+#include "ExamLogic.h"
 #include "ExamSession.h"
 #include "SheetList.h"
 
@@ -156,7 +157,8 @@ private:
     void refreshSheetIcons();
     void enterReview();
     void showMarkCaption();
-    void showClock();
+    // Shows the clock (and the bar's) and returns what it shows.
+    ExamLogic::ClockFace showClock();
     int selectedIndex() const;
 
     std::unique_ptr<Ui::FrmExam> ui;

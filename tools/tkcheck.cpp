@@ -20,19 +20,6 @@
 
 namespace {
 
-QString VerdictWord(OfficeCheck::Verdict v)
-{
-    switch (v) {
-    case OfficeCheck::Verdict::Pass:
-        return QStringLiteral("pass");
-    case OfficeCheck::Verdict::Fail:
-        return QStringLiteral("fail");
-    case OfficeCheck::Verdict::Cannot:
-        break;
-    }
-    return QStringLiteral("cannot");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +83,7 @@ int main(int argc, char** argv)
         err << m << '\n';
     for (const OfficeCheck::CheckResult& r : report.results) {
         out << r.point.order << '\t' << r.caption << '\t' << r.expected << '\t' << r.found << '\t'
-            << VerdictWord(r.verdict) << '\t' << OfficeCheck::Units::Num(r.got) << '\n';
+            << OfficeCheck::VerdictKey(r.verdict) << '\t' << OfficeCheck::Units::Num(r.got) << '\n';
     }
     out << "total\t" << OfficeCheck::Units::Num(report.got) << '/' << OfficeCheck::Units::Num(report.score) << '\n';
     return 0;

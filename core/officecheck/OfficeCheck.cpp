@@ -200,6 +200,19 @@ QString VerdictText(Verdict v)
     return QStringLiteral("无法检查");
 }
 
+QString VerdictKey(Verdict v)
+{
+    switch (v) {
+    case Verdict::Pass:
+        return QStringLiteral("pass");
+    case Verdict::Fail:
+        return QStringLiteral("fail");
+    case Verdict::Cannot:
+        break;
+    }
+    return QStringLiteral("cannot");
+}
+
 std::unique_ptr<OfficeDoc> ModelOf(std::unique_ptr<Package> package, QString* error)
 {
     const QString main = package->MainPart();

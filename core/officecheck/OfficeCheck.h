@@ -95,5 +95,7 @@ QStringList KindNames();
 
 // "通过" / "未通过" / "无法检查"
 QString VerdictText(Verdict v);
+// "pass" / "fail" / "cannot": the verdict as tools print it and check rows store it.
+QString VerdictKey(Verdict v);
 
 } // namespace OfficeCheck

@@ -353,19 +353,6 @@ void JudgeSubmission(SubmissionCheck* check)
 
 namespace {
 
-QString verdictKey(OfficeCheck::Verdict v)
-{
-    switch (v) {
-    case OfficeCheck::Verdict::Pass:
-        return QStringLiteral("pass");
-    case OfficeCheck::Verdict::Fail:
-        return QStringLiteral("fail");
-    case OfficeCheck::Verdict::Cannot:
-        break;
-    }
-    return QStringLiteral("cannot");
-}
-
 QJsonArray textArray(const QStringList& lines)
 {
     QJsonArray array;
@@ -414,7 +401,7 @@ QString StoredCheckText(const Outcome& outcome)
             row.insert(QStringLiteral("caption"), r.caption);
             row.insert(QStringLiteral("expected"), r.expected);
             row.insert(QStringLiteral("found"), r.found);
-            row.insert(QStringLiteral("verdict"), verdictKey(r.verdict));
+            row.insert(QStringLiteral("verdict"), OfficeCheck::VerdictKey(r.verdict));
             row.insert(QStringLiteral("got"), r.got);
             row.insert(QStringLiteral("worth"), r.worth);
             rows.append(row);
