@@ -5,12 +5,15 @@
 #include "Plugins.h"
 #include "TransferPlugin.h"
 
+#include <QCache>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -113,76 +116,164 @@ TTransferLimits LimitsFrom(const QString& megabytes, const QString& seconds, con
     return limits;
 }
 
-void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)
+TTransfers Start(QVector<TFetch> fetches, const TTransferLimits& limits, std::function<void(QVector<TFetch>&)> done)
 {
-    if (fetches.isEmpty())
-        return;
+    auto live = std::make_shared<bool>(true);
+    auto once = [live, done = std::move(done)](QVector<TFetch>& ended) {
+        if (!*live)
+            return;
+        *live = false;
+        done(ended);
+    };
     for (TFetch& f : fetches) {
         f.Ok = false;
         f.Data.clear();
     }
-    auto* transfer = qobject_cast<ITransferPlugin*>(Plugins::Load(QStringLiteral("yqtransfer")));
+    auto* transfer = fetches.isEmpty() ? nullptr : qobject_cast<ITransferPlugin*>(Plugins::Load(QStringLiteral("yqtransfer")));
     if (!transfer) {
         // Without the plugin every transfer fails, as with no server.
-        qWarning("transfers: the plugin yqtransfer is missing");
-        return;
+        if (!fetches.isEmpty())
+            qWarning("transfers: the plugin yqtransfer is missing");
+        once(fetches);
+        return {};
     }
-    transfer->FetchAll(fetches, limits, g_timeout, [](QEventLoop& loop) { BlockingWait::Run(loop); });
+    QObject* batch = transfer->Start(std::move(fetches), limits, g_timeout, std::move(once));
+    return TTransfers(batch, live);
+}
+
+void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)
+{
+    QEventLoop loop;
+    bool ended = false;
+    TTransfers running = Start(fetches, limits, [&](QVector<TFetch>& done) {
+        fetches = done;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        BlockingWait::Run(loop);
 }
 
 } // namespace Http
+
+TTransfers::TTransfers(QObject* batch, std::shared_ptr<bool> live) : m_batch(batch), m_live(std::move(live)) {}
+
+TTransfers::TTransfers(TTransfers&& other) noexcept : m_batch(std::move(other.m_batch)), m_live(std::move(other.m_live))
+{
+    other.m_batch = nullptr;
+}
+
+TTransfers& TTransfers::operator=(TTransfers&& other) noexcept
+{
+    if (this != &other) {
+        End();
+        m_batch = std::move(other.m_batch);
+        m_live = std::move(other.m_live);
+        other.m_batch = nullptr;
+    }
+    return *this;
+}
+
+void TTransfers::End()
+{
+    if (m_live)
+        *m_live = false;
+    m_live.reset();
+    // Later: the batch may be the one whose signal is being handled.
+    if (m_batch)
+        m_batch->deleteLater();
+    m_batch = nullptr;
+}
 
 QString RemoteUrl(const QString& baseUrl, const QString& name)
 {
     return baseUrl + QLatin1Char('/') + name;
 }
 
-void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads)
+namespace {
+
+// The target of a download in its folder, or empty for a name that must not be fetched.
+QString downloadTarget(const TDownload& d)
+{
+    const QString file = UrlFileName(d.Name);
+    if (d.Name.isEmpty() || !IsSafeLocalName(file))
+        return {};
+    return QDir(d.Folder).filePath(file);
+}
+
+// The temporary files the bodies stream into, with the download each belongs to.
+struct TDownloadParts
+{
+    std::vector<std::unique_ptr<QTemporaryFile>> Files;
+    QVector<qsizetype> Owner;
+};
+
+// Files already in place, copies made, LocalPath set.
+void settleDownloads(QVector<TDownload>& downloads)
+{
+    for (TDownload& d : downloads) {
+        const QString target = downloadTarget(d);
+        if (target.isEmpty() || !QFileInfo::exists(target))
+            continue;
+        if (!d.CopyFolder.isEmpty())
+            QFile::copy(target, QDir(d.CopyFolder).filePath(QFileInfo(target).fileName())); // refuses to overwrite
+        d.LocalPath = target;
+    }
+}
+
+} // namespace
+
+TTransfers StartDownloads(const QString& baseUrl, QVector<TDownload> downloads,
+                          std::function<void(QVector<TDownload>& downloads)> done)
 {
     // The transfers of the files still missing, each into its temporary file.
-    std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    auto parts = std::make_shared<TDownloadParts>();
     QVector<TFetch> fetches;
-    QVector<qsizetype> owner;
     QSet<QString> targets; // two names with the same last part: the first one is the file
     for (qsizetype i = 0; i < downloads.size(); ++i) {
         TDownload& d = downloads[i];
         d.LocalPath.clear();
-        const QString file = UrlFileName(d.Name);
-        if (d.Name.isEmpty() || !IsSafeLocalName(file))
-            continue;
-        const QString target = QDir(d.Folder).filePath(file);
-        if (QFileInfo::exists(target) || targets.contains(target))
+        const QString target = downloadTarget(d);
+        if (target.isEmpty() || QFileInfo::exists(target) || targets.contains(target))
             continue;
         targets.insert(target);
         auto part = std::make_unique<QTemporaryFile>(QDir(d.Folder).filePath(QStringLiteral(".download-XXXXXX")));
         if (!part->open())
             continue;
         fetches << TFetch{RemoteUrl(baseUrl, d.Name), false, {}, part.get()};
-        owner << i;
-        parts.push_back(std::move(part));
+        parts->Owner << i;
+        parts->Files.push_back(std::move(part));
     }
-    Http::FetchAll(fetches, Http::FileLimits());
-    for (qsizetype k = 0; k < fetches.size(); ++k) {
-        const TDownload& d = downloads.at(owner.at(k));
-        QTemporaryFile& part = *parts[size_t(k)];
-        const QString target = QDir(d.Folder).filePath(UrlFileName(d.Name));
-        if (fetches.at(k).Ok && part.flush() && !QFileInfo::exists(target) && (!d.Accept || d.Accept(part.fileName()))) {
-            part.close();
-            if (QFile::rename(part.fileName(), target))
-                part.setAutoRemove(false);
-        }
-    }
-    for (TDownload& d : downloads) {
-        const QString file = UrlFileName(d.Name);
-        if (d.Name.isEmpty() || !IsSafeLocalName(file))
-            continue;
-        const QString target = QDir(d.Folder).filePath(file);
-        if (!QFileInfo::exists(target))
-            continue;
-        if (!d.CopyFolder.isEmpty())
-            QFile::copy(target, QDir(d.CopyFolder).filePath(file)); // refuses to overwrite
-        d.LocalPath = target;
-    }
+    return Http::Start(std::move(fetches), Http::FileLimits(),
+                       [parts, downloads = std::move(downloads), done = std::move(done)](QVector<TFetch>& ended) mutable {
+                           for (qsizetype k = 0; k < ended.size(); ++k) {
+                               const TDownload& d = downloads.at(parts->Owner.at(k));
+                               QTemporaryFile& part = *parts->Files[size_t(k)];
+                               const QString target = downloadTarget(d);
+                               if (ended.at(k).Ok && part.flush() && !QFileInfo::exists(target)
+                                   && (!d.Accept || d.Accept(part.fileName()))) {
+                                   part.close();
+                                   if (QFile::rename(part.fileName(), target))
+                                       part.setAutoRemove(false);
+                               }
+                           }
+                           parts->Files.clear();
+                           settleDownloads(downloads);
+                           done(downloads);
+                       });
+}
+
+void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads)
+{
+    QEventLoop loop;
+    bool ended = false;
+    TTransfers running = StartDownloads(baseUrl, downloads, [&](QVector<TDownload>& done) {
+        downloads = done;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        BlockingWait::Run(loop);
 }
 
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
@@ -202,28 +293,74 @@ PictureKind PictureKindOf(const QString& name)
     return PictureKind::None;
 }
 
-int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads)
+namespace {
+
+// Pictures decoded in this run, by URL; a question seen again needs no transfer.
+QCache<QString, QImage>& pictureCache()
+{
+    static QCache<QString, QImage> cache(64 * 1024); // kilobytes
+    return cache;
+}
+
+TTransfers startPictures(const QString& baseUrl, QVector<TImageLoad> loads, bool cached,
+                         std::function<void(QVector<TImageLoad>&)> done)
 {
     QVector<TFetch> fetches;
     QVector<qsizetype> index;
     for (qsizetype i = 0; i < loads.size(); ++i) {
-        loads[i].Loaded = false;
-        loads[i].Image = QImage();
-        if (loads.at(i).Kind == PictureKind::None || loads.at(i).Name.isEmpty())
+        TImageLoad& load = loads[i];
+        load.Loaded = false;
+        load.Image = QImage();
+        if (load.Kind == PictureKind::None || load.Name.isEmpty())
             continue;
-        fetches << TFetch{RemoteUrl(baseUrl, loads.at(i).Name), false, {}};
+        const QString url = RemoteUrl(baseUrl, load.Name);
+        if (const QImage* known = cached ? pictureCache().object(url) : nullptr) {
+            load.Image = *known;
+            load.Loaded = true;
+            continue;
+        }
+        fetches << TFetch{url, false, {}};
         index << i;
     }
-    Http::FetchAll(fetches, Http::PictureLimits());
-    int loaded = 0;
-    for (qsizetype k = 0; k < fetches.size(); ++k) {
-        TImageLoad& load = loads[index.at(k)];
-        if (!fetches.at(k).Ok)
-            continue;
-        if (load.Image.loadFromData(fetches.at(k).Data, load.Kind == PictureKind::Jpeg ? "JPG" : "PNG")) {
-            load.Loaded = true;
-            ++loaded;
-        }
-    }
-    return loaded;
+    return Http::Start(std::move(fetches), Http::PictureLimits(),
+                       [index, cached, loads = std::move(loads), done = std::move(done)](QVector<TFetch>& ended) mutable {
+                           for (qsizetype k = 0; k < ended.size(); ++k) {
+                               TImageLoad& load = loads[index.at(k)];
+                               if (!ended.at(k).Ok)
+                                   continue;
+                               if (load.Image.loadFromData(ended.at(k).Data, load.Kind == PictureKind::Jpeg ? "JPG" : "PNG")) {
+                                   load.Loaded = true;
+                                   if (cached)
+                                       pictureCache().insert(ended.at(k).Url, new QImage(load.Image),
+                                                             qMax<qsizetype>(1, load.Image.sizeInBytes() / 1024));
+                               }
+                           }
+                           done(loads);
+                       });
+}
+
+} // namespace
+
+int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads)
+{
+    QEventLoop loop;
+    bool ended = false;
+    TTransfers running = startPictures(baseUrl, loads, false, [&](QVector<TImageLoad>& done) {
+        loads = done;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        BlockingWait::Run(loop);
+    return int(std::count_if(loads.cbegin(), loads.cend(), [](const TImageLoad& l) { return l.Loaded; }));
+}
+
+void ForgetPictures()
+{
+    pictureCache().clear();
+}
+
+TTransfers StartPictures(const QString& baseUrl, QVector<TImageLoad> loads, std::function<void(QVector<TImageLoad>&)> done)
+{
+    return startPictures(baseUrl, std::move(loads), true, std::move(done));
 }

@@ -6,15 +6,38 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // The local file name for a remote name: its last "/"-separated item.
 QString UrlFileName(const QString& name);
 // A local name that stays inside its folder ("..", ".", empty, "\", ":" and "/" do not).
 bool IsSafeLocalName(const QString& fileName);
+
+// Transfers under way, owned: ending the owner ends them, and what they were
+// to do when done is not done.
+class TTransfers
+{
+public:
+    TTransfers() = default;
+    TTransfers(QObject* batch, std::shared_ptr<bool> live);
+    ~TTransfers() { End(); }
+    TTransfers(TTransfers&& other) noexcept;
+    TTransfers& operator=(TTransfers&& other) noexcept;
+    TTransfers(const TTransfers&) = delete;
+    TTransfers& operator=(const TTransfers&) = delete;
+    // Still running: not ended and done not run yet.
+    bool Running() const { return m_live && *m_live; }
+    void End();
+
+private:
+    QPointer<QObject> m_batch;
+    std::shared_ptr<bool> m_live;
+};
 
 namespace Http {
 // Runs every GET at once and returns when all have ended. The window that
@@ -22,6 +45,10 @@ namespace Http {
 // A transfer fails past the limits, on an HTTP error status, or when its body
 // is shorter than the length the server announced.
 void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits);
+// The same without waiting: done runs on this thread when all have ended,
+// unless the transfers were ended first. Without the transfer plugin done
+// runs at once with every fetch failed.
+TTransfers Start(QVector<TFetch> fetches, const TTransferLimits& limits, std::function<void(QVector<TFetch>&)> done);
 // Transfer time-out per request without any data, in milliseconds (15 s
 // unless a test sets it).
 int TransferTimeout();
@@ -63,6 +90,10 @@ struct TDownload
 // tries again. A file is copied on into CopyFolder where that has no copy
 // yet. An unsafe name is not fetched.
 void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads);
+// The same without waiting: done runs (on this thread) with every LocalPath
+// set once all transfers have ended; a file already there needs no transfer.
+TTransfers StartDownloads(const QString& baseUrl, QVector<TDownload> downloads,
+                          std::function<void(QVector<TDownload>& downloads)> done);
 // One file, as DownloadFiles.
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
                   const QString& copyFolder, const std::function<bool(const QString& path)>& accept = {});
@@ -82,3 +113,10 @@ struct TImageLoad
     bool Loaded = false;
 };
 int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads);
+// The same without waiting: done runs (on this thread) when all have ended.
+// A picture fetched before in this run comes from memory, so a question seen
+// again shows at once; when every picture does, done runs before this returns.
+// Forgets the pictures kept in memory (a file server whose pictures changed).
+void ForgetPictures();
+TTransfers StartPictures(const QString& baseUrl, QVector<TImageLoad> loads,
+                         std::function<void(QVector<TImageLoad>& loads)> done);

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-class QEventLoop;
 class QIODevice;
+class QObject;
 
 // What one transfer may take: its body's size and its time from start to end,
 // whatever the server does (one byte every few seconds never ends a transfer
@@ -36,12 +36,14 @@ class ITransferPlugin
 {
 public:
     virtual ~ITransferPlugin() = default;
-    // Runs every GET at once and returns when all have ended, past the limits
-    // or after timeoutMs without data. wait runs the loop until it is quit,
-    // the way the caller waits.
-    virtual void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits, int timeoutMs,
-                          const std::function<void(QEventLoop& loop)>& wait) = 0;
+    // Starts every GET at once and returns at once. done runs on the calling
+    // thread when all have ended (each fetch with its Ok and Data), past the
+    // limits or after timeoutMs without data. The object returned has no
+    // parent and owns the transfers: deleting it (deleteLater) ends them, and
+    // done never runs after that.
+    virtual QObject* Start(QVector<TFetch> fetches, const TTransferLimits& limits, int timeoutMs,
+                           std::function<void(QVector<TFetch>& fetches)> done) = 0;
 };
 
-#define YQ_TRANSFER_PLUGIN_IID "cn.yanqiao.TransferPlugin/1.0"
+#define YQ_TRANSFER_PLUGIN_IID "cn.yanqiao.TransferPlugin/2.0"
 Q_DECLARE_INTERFACE(ITransferPlugin, YQ_TRANSFER_PLUGIN_IID)

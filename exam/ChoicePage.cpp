@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 TChoicePage::TChoicePage(QWidget* parent) : QWidget(parent) {}
 
 void TChoicePage::Bind()
@@ -37,17 +39,62 @@ void TChoicePage::Bind()
         m_boxes[size_t(i)]->setFont(questionFont);
         m_group->addButton(m_boxes[size_t(i)], i);
         connect(m_images[size_t(i)], &TImage::clicked, this, [this, i] { emit optionPictureClicked(i); });
+        connect(m_images[size_t(i)], &TImage::retryClicked, this, [this, i] { loadPicture(i + 1); });
     }
+    connect(m_titleImage, &TImage::retryClicked, this, [this] { loadPicture(0); });
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) {
         if (!m_showing)
             emit tickedChanged();
     });
 }
 
+TImage* TChoicePage::imageOf(int slot) const
+{
+    return slot == 0 ? m_titleImage : m_images[size_t(slot - 1)];
+}
+
+QString TChoicePage::pictureOf(int slot) const
+{
+    if (slot == 0)
+        return m_question.TitlePicture;
+    const QStringList& pictures = m_question.OptionPictures;
+    return slot - 1 < m_shown && slot - 1 < pictures.size() ? pictures.at(slot - 1) : QString();
+}
+
+bool TChoicePage::PicturesPending() const
+{
+    return std::any_of(m_loads.cbegin(), m_loads.cend(), [](const TTransfers& t) { return t.Running(); });
+}
+
+void TChoicePage::loadPicture(int slot)
+{
+    const QString name = pictureOf(slot);
+    TImage* image = imageOf(slot);
+    // A name of a kind no picture control shows keeps an empty slot.
+    if (name.isEmpty() || PictureKindOf(name) == PictureKind::None)
+        return;
+    image->ShowLoading();
+    layoutPage();
+    m_loads[size_t(slot)] = StartPictures(m_fileBaseUrl, {TImageLoad{name, PictureKindOf(name), {}, false}},
+                                          [this, image](QVector<TImageLoad>& loads) {
+                                              if (loads.constFirst().Loaded)
+                                                  image->ShowPicture(loads.constFirst().Image);
+                                              else
+                                                  image->ShowFailed();
+                                              layoutPage();
+                                          });
+}
+
 void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int width, const QString& fileBaseUrl, bool review)
 {
     m_showing = true;
     const auto showingEnds = qScopeGuard([this] { m_showing = false; });
+    // What the question before still fetches has no place here.
+    for (TTransfers& load : m_loads)
+        load.End();
+    m_question = question;
+    m_fileBaseUrl = fileBaseUrl;
+    m_width = width;
     m_titleImage->Clear();
     m_titleImage->hide();
     m_group->setExclusive(false);
@@ -66,58 +113,13 @@ void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int wi
 
     m_title->setText(QStringLiteral("%1，(%2)%3(%4分)")
                          .arg(QString::number(number), QString::number(question.QuestionID), question.Title, question.ScoreText));
-    m_title->setGeometry(0, 5, width, qMax(20, m_title->heightForWidth(width)));
-
     const QStringList& options = question.Options;
-    const QStringList& pictures = question.OptionPictures;
-    const int shown = options.size() >= 2 ? qMin(6, int(options.size())) : 0;
+    m_shown = options.size() >= 2 ? qMin(6, int(options.size())) : 0;
 
-    // Every picture of the question is fetched at once; the page is laid out
-    // when all have arrived or failed.
-    const QString& titlePicture = question.TitlePicture;
-    QVector<TPictureLoad> loads;
-    if (!titlePicture.isEmpty())
-        loads << TPictureLoad{m_titleImage, titlePicture, PictureKindOf(titlePicture), false};
-    std::array<int, 6> loadIndex{-1, -1, -1, -1, -1, -1};
-    for (int i = 0; i < shown; ++i) {
-        if (i < pictures.size() && !pictures.at(i).isEmpty()) {
-            loadIndex[size_t(i)] = int(loads.size());
-            loads << TPictureLoad{m_images[size_t(i)], pictures.at(i), PictureKindOf(pictures.at(i)), false};
-        }
-    }
-    LoadPictures(fileBaseUrl, loads);
-
-    m_titleImage->FitToPicture();
-    QVector<int> heights(6, -1);
-    for (int i = 0; i < shown; ++i) {
-        if (loadIndex[size_t(i)] >= 0) {
-            m_images[size_t(i)]->FitToPicture();
-            heights[i] = m_images[size_t(i)]->height();
-        }
-    }
-    const ExamLogic::ChoiceLayout layout =
-        ExamLogic::LayoutChoice(!titlePicture.isEmpty(), m_titleImage->height(), shown, heights);
-    if (layout.TitlePictureTop >= 0) {
-        m_titleImage->move(0, layout.TitlePictureTop);
-        m_titleImage->show();
-    }
-    m_titleLine->setGeometry(0, layout.TitleLineTop, width, 3);
-    m_titleLine->show();
-    m_titleLine->raise();
-    for (int i = 0; i < layout.BoxCount; ++i) {
-        TOptionBox* box = m_boxes[size_t(i)];
-        box->setGeometry(0, layout.BoxTop[i], 838, 40);
-        box->setText(ExamLogic::OptionCaption(question.Type, i, options.at(i)));
-        box->show();
-        if (layout.PictureTop[i] >= 0) {
-            m_images[size_t(i)]->move(0, layout.PictureTop[i]);
-            m_images[size_t(i)]->show();
-            m_lines[size_t(i)]->setGeometry(0, layout.LineTop[i], width, 3);
-            m_lines[size_t(i)]->show();
-        }
-    }
     for (int i = 0; i < 6; ++i) {
         TOptionBox* box = m_boxes[size_t(i)];
+        if (i < m_shown)
+            box->setText(ExamLogic::OptionCaption(question.Type, i, options.at(i)));
         if (question.StoredAnswer.contains(QLatin1Char(char('A' + i))))
             box->setChecked(true);
         // In review the stored answer is shown and cannot be changed; the
@@ -132,22 +134,60 @@ void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int wi
         else if (mark == ExamLogic::OptionMark::WrongTick)
             palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xd8, 0x1e, 0x06));
         box->setPalette(palette);
-        if (mark == ExamLogic::OptionMark::Missed && i < layout.BoxCount)
+        if (mark == ExamLogic::OptionMark::Missed && i < m_shown)
             box->setText(box->text() + QStringLiteral("（漏选）"));
     }
 
-    int bottom = qMax(layout.Bottom, m_title->geometry().bottom());
+    m_reviewShown = review;
     if (review) {
         const bool answered = question.StoredStatus == 1;
         const bool right = answered && question.StoredScore >= question.Score;
         m_review->setText(ExamLogic::ReviewLine(question.Type, question.CorrectAnswer, question.StoredAnswer, answered, right));
         m_review->setStyleSheet(right ? QStringLiteral("color: #24853e;") : QStringLiteral("color: #d81e06;"));
         m_review->setProperty("right", right);
-        m_review->show();
+    }
+    m_review->setVisible(review);
+    layoutPage();
+    // Every picture is fetched at once; the question does not wait for them.
+    for (int slot = 0; slot <= 6; ++slot)
+        loadPicture(slot);
+}
+
+void TChoicePage::layoutPage()
+{
+    const int width = m_width;
+    m_title->setGeometry(0, 5, width, qMax(20, m_title->heightForWidth(width)));
+    const bool titlePicture = !m_question.TitlePicture.isEmpty();
+    m_titleImage->FitToPicture();
+    QVector<int> heights(6, -1);
+    for (int i = 0; i < m_shown; ++i) {
+        if (!pictureOf(i + 1).isEmpty()) {
+            m_images[size_t(i)]->FitToPicture();
+            heights[i] = m_images[size_t(i)]->height();
+        }
+    }
+    const ExamLogic::ChoiceLayout layout = ExamLogic::LayoutChoice(titlePicture, m_titleImage->height(), m_shown, heights);
+    if (layout.TitlePictureTop >= 0) {
+        m_titleImage->move(0, layout.TitlePictureTop);
+        m_titleImage->show();
+    }
+    m_titleLine->setGeometry(0, layout.TitleLineTop, width, 3);
+    m_titleLine->show();
+    m_titleLine->raise();
+    for (int i = 0; i < layout.BoxCount; ++i) {
+        m_boxes[size_t(i)]->setGeometry(0, layout.BoxTop[i], 838, 40);
+        m_boxes[size_t(i)]->show();
+        if (layout.PictureTop[i] >= 0) {
+            m_images[size_t(i)]->move(0, layout.PictureTop[i]);
+            m_images[size_t(i)]->show();
+            m_lines[size_t(i)]->setGeometry(0, layout.LineTop[i], width, 3);
+            m_lines[size_t(i)]->show();
+        }
+    }
+    int bottom = qMax(layout.Bottom, m_title->geometry().bottom());
+    if (m_reviewShown) {
         m_review->setGeometry(0, bottom + 10, width, 30);
         bottom = m_review->geometry().bottom();
-    } else {
-        m_review->hide();
     }
     resize(width, bottom + 10);
 }
@@ -189,11 +229,15 @@ void TChoicePage::SetTicked(const QString& letters)
 void TChoicePage::HideReview()
 {
     m_review->hide();
+    m_reviewShown = false;
+    for (TTransfers& load : m_loads)
+        load.End();
 }
 
 void TChoicePage::Relayout(int width)
 {
     // Layout only: it runs whenever the scroll box changes size.
+    m_width = width;
     m_title->resize(width, qMax(20, m_title->heightForWidth(width)));
     m_titleLine->resize(width, 3);
     for (QFrame* line : m_lines)

@@ -4,6 +4,9 @@
 // pictures and separating lines, and in review the line with the correct
 // answer. The controls are the form's (CKA…CKF, ImgA…ImgF, LevelA…LevelF).
 
+#include "ExamStore.h"
+#include "RemoteFiles.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +17,6 @@ class QFrame;
 class QLabel;
 class TImage;
 class TOptionBox;
-struct TExamQuestion;
 
 class TChoicePage : public QWidget
 {
@@ -24,18 +26,23 @@ public:
 
     // Takes its controls once the form has made them.
     void Bind();
-    // Shows a question: number is its place on the sheet (from 1), width the
-    // scroll box's. Its pictures are fetched from the file server; the stored
-    // answer is ticked. In review the boxes cannot change and the review line
-    // says the correct answer and the verdict.
+    // Shows a question at once: number is its place on the sheet (from 1),
+    // width the scroll box's. Its pictures come from the file server meanwhile,
+    // "图片加载中…" in their place until they do and "图片加载失败，点击重试"
+    // where one failed (a click fetches it again); the page is laid out anew as
+    // each arrives. The stored answer is ticked. In review the boxes cannot
+    // change and the review line says the correct answer and the verdict.
     void ShowQuestion(const TExamQuestion& question, int number, int width, const QString& fileBaseUrl, bool review);
+    // A picture of the question on screen is still coming.
+    bool PicturesPending() const;
     // The ticked letters in A..F order joined by "|".
     QString Ticked() const;
     // Ticks option index (0..5) as a click on it would: only a box that is
     // enabled and shown; a single choice is checked, a multiple choice toggles.
     // False when no box took the click.
     bool TickOption(int index);
-    // An Office question shows no review line.
+    // An Office question shows no review line, and no picture of the choice
+    // question before it is fetched on.
     void HideReview();
     // Ticks exactly the letters given ("A|C"), as kept before a crash.
     void SetTicked(const QString& letters);
@@ -49,6 +56,19 @@ signals:
     void tickedChanged();
 
 private:
+    // Slot 0 is the title's picture, 1..6 the options'.
+    TImage* imageOf(int slot) const;
+    QString pictureOf(int slot) const;
+    void loadPicture(int slot);
+    // Places the title, pictures, boxes, lines and review line by the pictures' sizes now.
+    void layoutPage();
+
+    TExamQuestion m_question;
+    QString m_fileBaseUrl;
+    int m_width = 0;
+    int m_shown = 0; // option boxes shown
+    bool m_reviewShown = false;
+    std::array<TTransfers, 7> m_loads;
     QButtonGroup* m_group = nullptr;
     bool m_showing = false; // ticks set by the program, not by the candidate
     QLabel* m_title = nullptr;

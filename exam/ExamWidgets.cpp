@@ -62,21 +62,55 @@ TImage::TImage(QWidget* parent) : QLabel(parent)
 void TImage::Clear()
 {
     clear();
+    m_failed = false;
+    setStyleSheet(QString());
     resize(width(), 0);
+}
+
+void TImage::showLine(const QString& text, const QString& colour)
+{
+    clear();
+    setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    setText(text);
+}
+
+void TImage::ShowLoading()
+{
+    m_failed = false;
+    showLine(QStringLiteral("图片加载中…"), QStringLiteral("#808080"));
+}
+
+void TImage::ShowFailed()
+{
+    m_failed = true;
+    showLine(QStringLiteral("图片加载失败，点击重试"), QStringLiteral("#d81e06"));
+}
+
+void TImage::ShowPicture(const QImage& picture)
+{
+    m_failed = false;
+    setStyleSheet(QString());
+    setPixmap(QPixmap::fromImage(picture));
 }
 
 void TImage::FitToPicture()
 {
-    if (pixmap().isNull())
-        resize(0, 0);
-    else
+    if (!pixmap().isNull())
         resize(pixmap().deviceIndependentSize().toSize());
+    else if (!text().isEmpty())
+        resize(sizeHint().width(), qMax(24, sizeHint().height()));
+    else
+        resize(0, 0);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        if (m_failed)
+            emit retryClicked();
+        else
+            emit clicked();
+    }
     QLabel::mouseReleaseEvent(event);
 }
 

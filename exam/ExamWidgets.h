@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVector>
@@ -37,18 +38,29 @@ public:
     explicit TImage(QWidget* parent = nullptr);
     // Empties the picture; the control keeps its place with height 0.
     void Clear();
-    // Sized to the picture, or 0 high without one.
+    // A line in place of the picture while it comes, or after it failed.
+    void ShowLoading();
+    void ShowFailed();
+    void ShowPicture(const QImage& picture);
+    bool Failed() const { return m_failed; }
+    // Sized to the picture, or to the line in its place, or 0 high without either.
     void FitToPicture();
     // The context menu: "查看大图" opens the picture at full size. Null
     // without a picture.
     std::unique_ptr<QMenu> MakeContextMenu();
 
 signals:
+    // A click on the picture; on a failed one, retryClicked instead.
     void clicked();
+    void retryClicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void showLine(const QString& text, const QString& colour);
+    bool m_failed = false;
 };
 
 // The scroll area of a choice question: a wheel message scrolls 8 pixels

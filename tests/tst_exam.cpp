@@ -7,6 +7,7 @@
 #include "FileServer.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
+#include "exam/ChoicePage.h"
 #include "exam/ExamKeys.h"
 #include "exam/UnExam.h"
 #include "explain/UnCorrect.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -94,6 +96,8 @@ private slots:
     void emptyCorrectAnswerScoresFull();
     void choiceDisplay();
     void picturesPlaced();
+    void picturesDoNotHoldTheQuestion_data();
+    void picturesDoNotHoldTheQuestion();
     void pictureClicksActLikeBoxes();
     void pictureZoomArithmetic_data();
     void pictureZoomArithmetic();
@@ -130,6 +134,12 @@ private slots:
 
 private:
     std::unique_ptr<TFrmExam> open(int paper);
+    // Waits until the pictures of the question on screen have arrived or failed.
+    static bool picturesSettled(TFrmExam* w)
+    {
+        auto* page = w->findChild<TChoicePage*>();
+        return page && QTest::qWaitFor([page] { return !page->PicturesPending(); }, 10000);
+    }
     QListWidget* sheet(TFrmExam* w) { return get<QListWidget>(w, "Lv1"); }
     QVector<int> icons(TFrmExam* w);
     QStringList updates() const;
@@ -424,6 +434,7 @@ void TestExam::picturesPlaced()
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='t.png', F_OPTION_IMG='a.PNG|bad.jpg|x.gif' WHERE F_QUESTION_ID=301"));
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_OPTION_IMG='|a.PNG' WHERE F_QUESTION_ID=303"));
     auto w = open(5);
+    QVERIFY(picturesSettled(w.get()));
     QCOMPARE(get<TImage>(w.get(), "ImgTitle")->y(), 45);
     QCOMPARE(get<TImage>(w.get(), "ImgTitle")->height(), 100);
     QCOMPARE(get<QFrame>(w.get(), "LevelTitle")->y(), 147);
@@ -431,21 +442,95 @@ void TestExam::picturesPlaced()
     QCOMPARE(get<TImage>(w.get(), "ImgA")->y(), 200);
     QCOMPARE(get<QFrame>(w.get(), "LevelA")->y(), 262);
     QCOMPARE(get<TOptionBox>(w.get(), "CKB")->y(), 270);
-    // An undecodable picture and another ending: zero-height slots with their lines.
-    QCOMPARE(get<TImage>(w.get(), "ImgB")->height(), 0);
-    QCOMPARE(get<QFrame>(w.get(), "LevelB")->y(), 312);
-    QCOMPARE(get<TOptionBox>(w.get(), "CKC")->y(), 320);
+    // An undecodable picture says so in its place and moves what follows by its line.
+    auto* imgB = get<TImage>(w.get(), "ImgB");
+    QVERIFY(imgB->Failed());
+    QCOMPARE(imgB->text(), QStringLiteral("图片加载失败，点击重试"));
+    const int line = imgB->height();
+    QVERIFY(line > 0);
+    QCOMPARE(get<QFrame>(w.get(), "LevelB")->y(), 312 + line);
+    QCOMPARE(get<TOptionBox>(w.get(), "CKC")->y(), 320 + line);
+    // A name of another kind is never fetched: a zero-height slot with its line.
     QCOMPARE(get<TImage>(w.get(), "ImgC")->height(), 0);
-    QCOMPARE(get<QFrame>(w.get(), "LevelC")->y(), 367);
-    QCOMPARE(get<TOptionBox>(w.get(), "CKD")->y(), 375);
+    QVERIFY(get<TImage>(w.get(), "ImgC")->text().isEmpty());
+    QCOMPARE(get<QFrame>(w.get(), "LevelC")->y(), 367 + line);
+    QCOMPARE(get<TOptionBox>(w.get(), "CKD")->y(), 375 + line);
     QCOMPARE(m_server->Requests(QStringLiteral("x.gif")), 0);
     QCOMPARE(m_server->Requests(QStringLiteral("t.png")), 1);
     // Judgement with a picture under B only.
     sheet(w.get())->setCurrentRow(2);
+    QVERIFY(picturesSettled(w.get()));
     QVERIFY(!get<TImage>(w.get(), "ImgA")->isVisibleTo(w.get()));
     QVERIFY(!get<TImage>(w.get(), "ImgTitle")->isVisibleTo(w.get()));
     QCOMPARE(get<TImage>(w.get(), "ImgB")->y(), 135);
     QCOMPARE(get<TImage>(w.get(), "ImgB")->height(), 60);
+    // A picture seen before comes from memory: back on question 1 the title's
+    // picture is there at once, with no new request; the failed one is tried again.
+    sheet(w.get())->setCurrentRow(0);
+    QCOMPARE(get<TImage>(w.get(), "ImgTitle")->height(), 100);
+    QCOMPARE(get<TImage>(w.get(), "ImgB")->text(), QStringLiteral("图片加载中…"));
+    QVERIFY(picturesSettled(w.get()));
+    QCOMPARE(m_server->Requests(QStringLiteral("t.png")), 1);
+    QCOMPARE(m_server->Requests(QStringLiteral("bad.jpg")), 2);
+}
+
+void TestExam::picturesDoNotHoldTheQuestion_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("arrives");
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("slow server") << int(TFileServer::Mode::Slow) << true << true;
+    QTest::newRow("not found") << int(TFileServer::Mode::NotFound) << false << false;
+    QTest::newRow("server error") << int(TFileServer::Mode::ServerError) << false << false;
+    QTest::newRow("cut short") << int(TFileServer::Mode::CutShort) << false << false;
+    QTest::newRow("trickle past the deadline") << int(TFileServer::Mode::Trickle) << false << true;
+}
+
+void TestExam::picturesDoNotHoldTheQuestion()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, arrives);
+    QFETCH(bool, slow);
+    // Names of their own: a picture seen by an earlier case would come from memory.
+    const QString name = QStringLiteral("wait%1.png").arg(mode);
+    m_server->Put(name, TestPicture("PNG", 50, 80));
+    m_server->SetMode(name, TFileServer::Mode(mode));
+    m_server->SetSlowDelay(700);
+    Http::SetLimits({1024 * 1024, 1500}, {});
+    const auto limits = qScopeGuard([] { Http::SetLimits({}, {}); });
+    m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='%1' WHERE F_QUESTION_ID=301").arg(name));
+    auto w = open(5);
+    // The question is there at once, the picture's place says it is coming.
+    QVERIFY(get<QLabel>(w.get(), "LBTitle")->text().startsWith(QStringLiteral("1，(301)")));
+    auto* title = get<TImage>(w.get(), "ImgTitle");
+    QCOMPARE(title->text(), QStringLiteral("图片加载中…"));
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->y() > title->y() + title->height());
+    // The window's loop runs meanwhile: a timer keeps firing, a tick is taken.
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    w->ImgClick(0);
+    QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
+    QVERIFY(picturesSettled(w.get()));
+    if (slow)
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(title->Failed(), !arrives);
+    QCOMPARE(title->pixmap().isNull(), !arrives);
+    if (arrives) {
+        QCOMPARE(title->height(), 80);
+        return;
+    }
+    QCOMPARE(title->text(), QStringLiteral("图片加载失败，点击重试"));
+    // A click on the failed picture fetches it again (and ticks nothing).
+    m_server->SetMode(name, TFileServer::Mode::Normal);
+    const int requests = m_server->Requests(name);
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(title->text(), QStringLiteral("图片加载中…"));
+    QVERIFY(picturesSettled(w.get()));
+    QCOMPARE(m_server->Requests(name), requests + 1);
+    QCOMPARE(title->height(), 80);
+    QVERIFY(!title->Failed());
 }
 
 void TestExam::pictureClicksActLikeBoxes()
@@ -453,6 +538,7 @@ void TestExam::pictureClicksActLikeBoxes()
     m_server->Put(QStringLiteral("p.png"), TestPicture("PNG", 30, 20));
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_OPTION_IMG='p.png|p.png|p.png' WHERE F_QUESTION_ID IN (301,302)"));
     auto w = open(5);
+    QVERIFY(picturesSettled(w.get()));
     auto* imgA = get<TImage>(w.get(), "ImgA");
     w->ImgClick(0);
     QVERIFY(get<TOptionBox>(w.get(), "CKA")->isChecked());
@@ -512,6 +598,7 @@ void TestExam::picturesOpenLarge()
         return 0;
     });
     auto w = open(5);
+    QVERIFY(picturesSettled(w.get()));
     // The title picture opens on a click.
     emit get<TImage>(w.get(), "ImgTitle")->clicked();
     QCOMPARE(shown, QVector<QSize>{QSize(1600, 1200)});
@@ -568,6 +655,7 @@ void TestExam::wheelAndResize()
     m_server->Put(QStringLiteral("tall.png"), TestPicture("PNG", 30, 2000));
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='tall.png' WHERE F_QUESTION_ID=301"));
     auto w = open(5);
+    QVERIFY(picturesSettled(w.get()));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     auto* scroll = get<QScrollArea>(w.get(), "PanScall");
@@ -1021,6 +1109,7 @@ void TestExam::sevenOptionsAnswerSix()
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_OPTION_IMG='1.png|2.png|3.png|4.png|5.png|6.png|7.png' WHERE F_QUESTION_ID=302"));
     auto w = open(5);
     w->BtnNextClick();
+    QVERIFY(picturesSettled(w.get()));
     QCOMPARE(w->CurQuestionID(), 302);
     QVERIFY(get<TOptionBox>(w.get(), "CKF")->isVisibleTo(w.get()));
     QVERIFY(get<TImage>(w.get(), "ImgF")->isVisibleTo(w.get()));
