@@ -131,6 +131,11 @@ inline constexpr char16_t BankPaperPool[] = u"SELECT p.F_PAPER_ID,p.F_PAPER_TYPE
 inline constexpr char16_t UpdateOfficeAnswer[] = u"UPDATE T_EXAM_ANSWER SET F_USER_SCORE={Score:number},F_ANSWER_STATUS={Status},F_MARK_STATUS={Mark},F_USER_ANSWER='{Answer}',F_CHECK_REPORT='{Report}' WHERE F_ANSWER_ID={AnswerID}";
 // The check rows stored with an answer of an exam (empty: none stored).
 inline constexpr char16_t StoredCheckReport[] = u"SELECT ISNULL(F_CHECK_REPORT,'') AS F_CHECK_REPORT FROM T_EXAM_ANSWER WHERE F_EXAM_ID={ExamID} AND F_ANSWER_ID={AnswerID}";
+// Every answer row of an exam with its question, and the questions a user
+// collected in a subject: read once when an exam opens on SQL Server, so that
+// moving between questions never waits on the server.
+inline constexpr char16_t ExamAnswerRows[] = u"SELECT * FROM V_EXAM_ANSWER WHERE F_EXAM_ID={ExamID}";
+inline constexpr char16_t CollectedQuestions[] = u"SELECT F_QUESTION_ID FROM T_USER_COLLECT WHERE F_SUBJECT_ID={SubjectID} AND F_USER_ID={UserID}";
 
 // One slot value, typed by its compile-time type: int, double or a string.
 // Nothing converts into a value silently (bool, 64-bit, byte strings, string

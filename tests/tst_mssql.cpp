@@ -507,6 +507,15 @@ void TestMssql::journalCarriesTheExam()
     // no box says the store failed.
     QVERIFY(m_tds->Freeze(true));
     get<TOptionBox>(&w, "CKA")->click();
+    // Moving on needs nothing of the frozen server: the rows were read when
+    // the exam opened, and each move's store waits in the journal.
+    w.BtnNextClick();
+    QCOMPARE(w.CurQuestionID(), 100);
+    QVERIFY(get<QLabel>(&w, "LBTitle")->text().startsWith(QStringLiteral("2，(100)")));
+    w.BtnPreClick();
+    QCOMPARE(w.CurQuestionID(), 300);
+    QVERIFY(get<TOptionBox>(&w, "CKA")->isChecked()); // the answer just given, not the server's empty row
+    QVERIFY(boxes.Boxes.isEmpty());
     // Handing in now waits for the journal, in a box the candidate cancels:
     // nothing is submitted, and the answer stays kept.
     QTimer::singleShot(1500, [] {

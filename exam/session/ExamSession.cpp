@@ -33,15 +33,49 @@ int subjectId()
     return Dm ? Dm->SubjectID : -1;
 }
 
+// On SQL Server the stores go through the answer journal.
+bool journalled()
+{
+    return Dm && Dm->Journal;
+}
+
 } // namespace
 
 bool TExamSession::readSheet(QString* error)
 {
     m_sheet.Clear();
-    if (ExamStore::ReadSheet(m_examId, &m_sheet, error))
+    if (ExamStore::ReadSheet(m_examId, &m_sheet, error)) {
+        readRows();
         return true;
+    }
     m_sheet.Clear();
     return false;
+}
+
+void TExamSession::readRows()
+{
+    // On SQL Server the whole exam is read once, so that a move needs the
+    // server for nothing (its stores go through the journal). What cannot be
+    // read now is read at each move, as on the embedded bank.
+    m_rows.clear();
+    m_collectedKnown = false;
+    if (!journalled())
+        return;
+    QString error;
+    if (!ExamStore::ReadQuestions(m_examId, &m_rows, &error))
+        qWarning("questions of exam %d left to each move: %s", m_examId, qPrintable(error));
+    m_collectedKnown = ExamStore::ReadCollectedSet(subjectId(), userId(), &m_collectedIds, &error);
+}
+
+void TExamSession::keepRow(int status, double score, const QString& answer)
+{
+    const auto row = m_rows.find(m_question.AnswerID);
+    if (row == m_rows.end())
+        return;
+    row->StoredStatus = status;
+    row->StoredScore = score;
+    row->StoredAnswer = answer;
+    row->Mark = m_sheet.PendingMark();
 }
 
 bool TExamSession::Start(int paperId, QString* error, bool examMode)
@@ -103,11 +137,20 @@ bool TExamSession::LoadQuestion(int index, QString* error)
 {
     if (index < 0 || index >= m_sheet.Count())
         return false;
+    const int answerId = m_sheet.Item(index).AnswerID;
     TExamQuestion row;
-    if (!ExamStore::ReadQuestion(m_examId, m_sheet.Item(index).AnswerID, &row, error))
+    const auto kept = m_rows.constFind(answerId);
+    if (kept != m_rows.constEnd())
+        row = *kept;
+    else if (!ExamStore::ReadQuestion(m_examId, answerId, &row, error))
         return false;
     m_question = row;
     m_sheet.SetCurrent(index, row.QuestionID, row.Type, row.Mark, row.StoredAnswer);
+    if (m_collectedKnown) {
+        const int waiting = ExamStore::PendingCollected(subjectId(), row.QuestionID);
+        m_collected = waiting >= 0 ? waiting == 1 : m_collectedIds.contains(row.QuestionID);
+        return true;
+    }
     // A failed collect test shows the question as not collected.
     m_collected = false;
     QString ignored;
@@ -122,27 +165,40 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
         *score = points;
     const int status = answer.isEmpty() ? 0 : 1;
     const QString previous = m_sheet.Current() >= 0 ? m_sheet.Item(m_sheet.Current()).UserAnswer : QString();
+    // On SQL Server the book's own statements go to the server directly: it
+    // hears of an answer once the journal has sent the answer and found the
+    // server answering, so that a move never waits on a slow or frozen server.
+    if (serverCaughtUp())
+        tellBook();
     if (!ExamStore::StoreAnswer(m_examId, m_question.AnswerID, points, status, m_sheet.PendingMark(), answer, error)) {
         m_sheet.StoreFailed();
         return false;
     }
     m_sheet.Stored(status, answer);
+    keepRow(status, points, answer);
     QFile::remove(ticksFile(m_examId));
     // The wrong-answer book learns of every answer given; its failure never
     // fails the answer, which matters more (the book can be rebuilt from the
     // stored answers).
-    // On SQL Server the book's own statement goes to the server directly: it
-    // waits while the journal finds the server out of reach or behind, so
-    // that the window never does (the book can be rebuilt from the answers).
-    if (Dm && Dm->Journal && (!Dm->Journal->Connected() || Dm->Journal->Pending() > 1)) {
-        qWarning("review state of question %d left for later: the server is behind", m_question.QuestionID);
-        return true;
-    }
-    QString reviewError;
-    if (!ReviewBook::AnswerStored(userId(), subjectId(), m_question.QuestionID, m_question.Type, previous, answer,
-                                  m_question.CorrectAnswer, &reviewError))
-        qWarning("review state of question %d not updated: %s", m_question.QuestionID, qPrintable(reviewError));
+    m_bookBacklog << TBookEntry{m_question.QuestionID, m_question.Type, previous, answer, m_question.CorrectAnswer};
+    if (!journalled())
+        tellBook();
     return true;
+}
+
+bool TExamSession::serverCaughtUp() const
+{
+    return journalled() && Dm->Journal->Connected() && Dm->Journal->Pending() == 0;
+}
+
+void TExamSession::tellBook()
+{
+    for (const TBookEntry& e : std::as_const(m_bookBacklog)) {
+        QString reviewError;
+        if (!ReviewBook::AnswerStored(userId(), subjectId(), e.QuestionID, e.Type, e.Previous, e.Answer, e.Correct, &reviewError))
+            qWarning("review state of question %d not updated: %s", e.QuestionID, qPrintable(reviewError));
+    }
+    m_bookBacklog.clear();
 }
 
 bool TExamSession::KeepTicks(const QString& answer, QString* error)
@@ -186,6 +242,8 @@ bool TExamSession::SaveMark(QString* error)
         return false;
     }
     m_sheet.MarkStored();
+    if (const auto row = m_rows.find(m_question.AnswerID); row != m_rows.end())
+        row->Mark = m_sheet.PendingMark();
     return true;
 }
 
@@ -201,6 +259,7 @@ bool TExamSession::SaveOfficeScore(double got, bool answered, QString* error)
         return false;
     }
     m_sheet.Stored(status, kept);
+    keepRow(status, got, kept);
     return true;
 }
 
@@ -209,6 +268,10 @@ bool TExamSession::SetCollected(bool collected, QString* error)
     if (!ExamStore::SetCollected(subjectId(), m_question.QuestionID, userId(), collected, error))
         return false;
     m_collected = collected;
+    if (collected)
+        m_collectedIds.insert(m_question.QuestionID);
+    else
+        m_collectedIds.remove(m_question.QuestionID);
     return true;
 }
 
@@ -255,7 +318,17 @@ bool TExamSession::StorePosition(QString* error)
 {
     if (m_review || m_examId <= 0 || m_question.AnswerID <= 0)
         return true;
-    return ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
+    const bool stored = ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
+    // Closing: the book hears of the last answers when the server takes them
+    // within a moment; else it is rebuilt from the stored answers later.
+    if (journalled() && !m_bookBacklog.isEmpty() && Dm->Journal->Connected())
+        Dm->Journal->WaitUntilEmpty(1000);
+    if (!journalled() || serverCaughtUp())
+        tellBook();
+    else if (!m_bookBacklog.isEmpty())
+        qWarning("review state of %d answers left to a rebuild: the server is behind", int(m_bookBacklog.size()));
+    m_bookBacklog.clear();
+    return stored;
 }
 
 bool TExamSession::SyncStores(QString* error)
@@ -263,8 +336,11 @@ bool TExamSession::SyncStores(QString* error)
     if (!Dm || !Dm->Journal)
         return true;
     int left = 0;
-    if (Dm->Journal->WaitUntilEmpty(kSyncWaitMs, 0, &left))
+    if (Dm->Journal->WaitUntilEmpty(kSyncWaitMs, 0, &left)) {
+        if (serverCaughtUp())
+            tellBook();
         return true;
+    }
     if (error)
         *error = QStringLiteral("还有 %1 条答案未同步到服务器（%2），暂不能交卷；答案已保存在本机，请稍后再交卷。")
                      .arg(left)
@@ -381,6 +457,7 @@ bool TExamSession::Submit(const OfficeTally& office, TExamResult* result, QStrin
 bool TExamSession::EnterReview(QString* error)
 {
     m_review = true;
+    readRows(); // as submission scored them
     QVector<TReviewRow> rows;
     if (!ExamStore::ReadReviewRows(m_examId, &rows, error))
         return false;

@@ -11,6 +11,8 @@
 #include "OfficeQuestion.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -114,6 +116,13 @@ public:
 
 private:
     bool readSheet(QString* error);
+    void readRows();
+    // What a store of the question on screen changed in its kept row.
+    void keepRow(int status, double score, const QString& answer);
+    // Tells the wrong-answer book the answers stored since it was told last.
+    void tellBook();
+    // On SQL Server: the journal has sent everything and the server answered.
+    bool serverCaughtUp() const;
 
     int m_examId = 0;
     int m_paperId = 0;
@@ -128,4 +137,17 @@ private:
     QDateTime m_openedAt;
     QDateTime m_keptAt; // when the time used was last stored
     QDateTime m_endTime;
+    // On SQL Server: the exam's rows and the user's collected questions as read
+    // at opening and kept up by every store since, by answer id.
+    QHash<int, TExamQuestion> m_rows;
+    QSet<int> m_collectedIds;
+    bool m_collectedKnown = false;
+    // Answers the wrong-answer book has not been told of yet.
+    struct TBookEntry
+    {
+        int QuestionID;
+        int Type;
+        QString Previous, Answer, Correct;
+    };
+    QVector<TBookEntry> m_bookBacklog;
 };

@@ -122,14 +122,13 @@ bool StoreExamMode(int examId, bool examMode, QString* error)
     return store(examId, Build(SqlText::StoreExamMode, {{u"Mode", examMode ? 1 : 0}, {u"ExamID", examId}}), error);
 }
 
-bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error)
+namespace {
+
+// The answer row the query stands on, with what the journal still holds of it over the server's values.
+TExamQuestion questionRow(const TQuery& q, const QHash<int, TPendingAnswer>& pending)
 {
-    TQuery q;
-    if (!open(Build(AnswerRow, {{u"ExamID", examId}, {u"AnswerID", answerId}}), q, error) || !oneRow(q, error))
-        return false;
-    TExamQuestion& r = *question;
-    r = TExamQuestion();
-    r.AnswerID = answerId;
+    TExamQuestion r;
+    r.AnswerID = q.AsInteger(QStringLiteral("F_ANSWER_ID"));
     r.QuestionID = q.AsInteger(QStringLiteral("F_QUESTION_ID"));
     r.Type = q.AsInteger(QStringLiteral("F_QUESTION_TYPE_ID"));
     r.Title = q.AsString(QStringLiteral("F_QUESTION_TITLE"));
@@ -143,8 +142,7 @@ bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* er
     r.StoredStatus = q.AsInteger(QStringLiteral("F_ANSWER_STATUS"));
     r.StoredScore = q.AsFloat(QStringLiteral("F_USER_SCORE"));
     r.Mark = q.AsInteger(QStringLiteral("F_MARK_STATUS"));
-    const QHash<int, TPendingAnswer> pending = pendingAnswers(examId);
-    const auto waiting = pending.constFind(answerId);
+    const auto waiting = pending.constFind(r.AnswerID);
     if (waiting != pending.constEnd()) {
         if (waiting->Answered) {
             r.StoredAnswer = waiting->Answer;
@@ -156,6 +154,32 @@ bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* er
     }
     r.Page = q.AsString(QStringLiteral("F_QUESTION_HTML"));
     r.TaskFiles = q.AsString(QStringLiteral("F_QUESTION_FILE"));
+    return r;
+}
+
+} // namespace
+
+bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error)
+{
+    TQuery q;
+    if (!open(Build(AnswerRow, {{u"ExamID", examId}, {u"AnswerID", answerId}}), q, error) || !oneRow(q, error))
+        return false;
+    *question = questionRow(q, pendingAnswers(examId));
+    question->AnswerID = answerId;
+    return true;
+}
+
+bool ReadQuestions(int examId, QHash<int, TExamQuestion>* questions, QString* error)
+{
+    TQuery q;
+    if (!open(Build(ExamAnswerRows, {{u"ExamID", examId}}), q, error))
+        return false;
+    const QHash<int, TPendingAnswer> pending = pendingAnswers(examId);
+    questions->clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const TExamQuestion row = questionRow(q, pending);
+        questions->insert(row.AnswerID, row);
+    }
     return true;
 }
 
@@ -204,9 +228,25 @@ bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, Q
     if (!open(Build(CollectTest, {{u"SubjectID", subjectId}, {u"QuestionID", questionId}, {u"UserID", userId}}), q, error))
         return false;
     *collected = q.RecordCount() >= 1;
-    const int waiting = Dm && Dm->Journal ? Dm->Journal->PendingCollected(subjectId, questionId) : -1;
+    const int waiting = PendingCollected(subjectId, questionId);
     if (waiting >= 0)
         *collected = waiting == 1;
+    return true;
+}
+
+int PendingCollected(int subjectId, int questionId)
+{
+    return Dm && Dm->Journal ? Dm->Journal->PendingCollected(subjectId, questionId) : -1;
+}
+
+bool ReadCollectedSet(int subjectId, int userId, QSet<int>* questionIds, QString* error)
+{
+    TQuery q;
+    if (!open(Build(CollectedQuestions, {{u"SubjectID", subjectId}, {u"UserID", userId}}), q, error))
+        return false;
+    questionIds->clear();
+    for (q.First(); !q.Eof(); q.Next())
+        questionIds->insert(q.AsInteger(QStringLiteral("F_QUESTION_ID")));
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include "AnswerSheet.h"
 #include "ExamResult.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -66,6 +68,8 @@ bool ReadPaperHeader(int paperId, TPaperHeader* header, QString* error);
 bool ReadExamRecord(int examId, int userId, int* seconds, int* answerId, bool* examMode, QString* error);
 bool StoreExamMode(int examId, bool examMode, QString* error);
 bool ReadQuestion(int examId, int answerId, TExamQuestion* question, QString* error);
+// Every answer row of the exam with its question, by answer id.
+bool ReadQuestions(int examId, QHash<int, TExamQuestion>* questions, QString* error);
 bool StoreAnswer(int examId, int answerId, double score, int status, int mark, const QString& answer, QString* error);
 bool StoreMark(int examId, int answerId, int mark, QString* error);
 // An Office question's answer with the text of its check rows (OfficeQuestion::StoredCheckText).
@@ -76,6 +80,11 @@ bool ReadCheckReport(int examId, int answerId, QString* report, QString* error);
 bool StoreUsedSeconds(int examId, int seconds, QString* error);
 bool StorePosition(int examId, int answerId, QString* error);
 bool ReadCollected(int subjectId, int questionId, int userId, bool* collected, QString* error);
+// The ids of every question the user collected in the subject.
+bool ReadCollectedSet(int subjectId, int userId, QSet<int>* questionIds, QString* error);
+// What the answer journal still holds of a collect of the question: 1 collected,
+// 0 not, -1 nothing (no journal, or nothing waiting).
+int PendingCollected(int subjectId, int questionId);
 bool SetCollected(int subjectId, int questionId, int userId, bool collected, QString* error);
 bool ReadReviewRows(int examId, QVector<TReviewRow>* rows, QString* error);
 // Completes the exam (P_SUBMIT_EXAM) and reads its result in the same call.
