@@ -217,7 +217,7 @@ QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNa
     return files;
 }
 
-void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
+void PrepareFolders(const TExamQuestion& question, int examId, QString* backup)
 {
     const int id = question.QuestionID;
     if (backup)
@@ -250,8 +250,11 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
             setOwner(id, examId);
         }
     }
-    // The task files the candidate has no copy of yet, and the reference
-    // files not fetched yet, all at once; what is there is not fetched again.
+}
+
+QVector<TDownload> TaskDownloads(const TExamQuestion& question)
+{
+    const int id = question.QuestionID;
     QVector<TDownload> downloads;
     QStringList entries;
     TDm::SplitText(question.TaskFiles, QStringLiteral("|"), entries);
@@ -262,15 +265,30 @@ void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseU
             downloads << TDownload{entry, UserAnswerFolder(id), QuestionFileFolder(id),
                                    [entry](const QString& path) { return acceptTaskFile(entry, path); }, {}};
     }
-    if (!question.CorrectAnswer.isEmpty()) {
-        QDir().mkpath(StandardAnswerFolder(id));
-        TDm::SplitText(question.CorrectAnswer, QStringLiteral("|"), entries);
-        for (const QString& entry : std::as_const(entries)) {
-            if (!entry.isEmpty())
-                downloads << TDownload{entry, StandardAnswerFolder(id), QString(),
-                                       [entry](const QString& path) { return acceptTaskFile(entry, path); }, {}};
-        }
+    return downloads;
+}
+
+QVector<TDownload> ReferenceDownloads(const TExamQuestion& question)
+{
+    QVector<TDownload> downloads;
+    if (question.CorrectAnswer.isEmpty())
+        return downloads;
+    const QString folder = StandardAnswerFolder(question.QuestionID);
+    QDir().mkpath(folder);
+    QStringList entries;
+    TDm::SplitText(question.CorrectAnswer, QStringLiteral("|"), entries);
+    for (const QString& entry : std::as_const(entries)) {
+        if (!entry.isEmpty())
+            downloads << TDownload{entry, folder, QString(), [entry](const QString& path) { return acceptTaskFile(entry, path); }, {}};
     }
+    return downloads;
+}
+
+void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
+{
+    PrepareFolders(question, examId, backup);
+    // Task and reference files all at once; what is there is not fetched again.
+    QVector<TDownload> downloads = TaskDownloads(question) + ReferenceDownloads(question);
     DownloadFiles(fileBaseUrl, downloads);
 }
 

@@ -3,11 +3,13 @@
 // folder, the task files put there, the check of the candidate's work against
 // the question's check points or reference files, and the material put back.
 
+#include "RemoteFiles.h"
 #include "officecheck/OfficeCheck.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct TExamQuestion;
 
@@ -54,6 +56,12 @@ QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNa
 // when it has none. *backup receives the backup folder's name relative to the
 // candidate folder when work moved there, else empty.
 void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup = nullptr);
+// Prepare in parts, for a window that fetches without waiting: the folders
+// made the attempt's (nothing fetched), then what is still to be fetched of
+// the task files and of the reference files (whose folder is made).
+void PrepareFolders(const TExamQuestion& question, int examId, QString* backup = nullptr);
+QVector<TDownload> TaskDownloads(const TExamQuestion& question);
+QVector<TDownload> ReferenceDownloads(const TExamQuestion& question);
 
 // Keeps what the candidate folder holds as the attempt's copy (on leaving
 // the question, closing or submitting). False with the failure text.
