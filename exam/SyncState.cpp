@@ -4,6 +4,7 @@
 #include "BsDlg.h"
 #include "BusyGuard.h"
 #include "ExamSession.h"
+#include "ExamTexts.h"
 #include "UnDm.h"
 
 #include <QEventLoop>
@@ -11,9 +12,9 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-namespace {
-const QString kInfoTitle = QStringLiteral("提示信息");
+using ExamTexts::InfoTitle;
 
+namespace {
 TAnswerJournal* journal()
 {
     return Dm ? Dm->Journal.get() : nullptr;
@@ -42,7 +43,7 @@ bool TSyncState::WaitForStores()
         return true;
     sync->Kick();
     QProgressDialog box(QStringLiteral("正在把答案同步到服务器…"), QStringLiteral("取消"), 0, 0, m_window);
-    box.setWindowTitle(kInfoTitle);
+    box.setWindowTitle(InfoTitle);
     box.setWindowModality(Qt::WindowModal);
     box.setMinimumDuration(300);
     QEventLoop loop;
@@ -56,7 +57,7 @@ bool TSyncState::WaitForStores()
         loop.exec();
     if (sync->Pending() == 0)
         return true;
-    TBsDlg::Warning(m_window, kInfoTitle,
+    TBsDlg::Warning(m_window, InfoTitle,
                     QStringLiteral("还有%1条答案未同步到服务器，暂不能交卷。答案已保存在本机，请稍后再交卷。").arg(sync->Pending()),
                     sync->StatusText());
     return false;
@@ -73,7 +74,7 @@ void TSyncState::showRefusals()
     // Each refusal once, with the server's reason; never inside a handler.
     if (!m_guard.Run([this] {
             for (const TJournalRefusal& refused : journal()->TakeNewRefusals())
-                TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("服务器拒绝保存一条答案，该答案只保存在本机。"), refused.Reason);
+                TBsDlg::Warning(m_window, InfoTitle, QStringLiteral("服务器拒绝保存一条答案，该答案只保存在本机。"), refused.Reason);
         }))
         QTimer::singleShot(1000, this, &TSyncState::showRefusals);
 }

@@ -6,10 +6,11 @@
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
 #include "FormKeys.h"
+#include "HandIn.h"
 #include "Modal.h"
 #include "OfficeQuestion.h"
 #include "OfficeView.h"
-#include "OffThread.h"
+#include "QuestionAnswer.h"
 #include "SheetList.h"
 #include "SyncState.h"
 #include "UnDm.h"
@@ -28,11 +29,7 @@
 #include <QTimer>
 
 namespace {
-const QString kInfoTitle = QStringLiteral("提示信息");
 const QString kSubmittedSuffix = QStringLiteral("  [已交卷]");
-const QString kStoreFailed = QStringLiteral("答案保存失败，请检查网络连接！");
-const QString kSubmitFailed = QStringLiteral("交卷失败，请检查网络连接！");
-const QString kChecking = QStringLiteral("正在检查操作题的文件…");
 } // namespace
 
 TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExam>())
@@ -50,6 +47,8 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->Lv1->setFont(ui->LBTitle->font());
     connect(m_page, &TChoicePage::optionPictureClicked, this, &TFrmExam::ImgClick);
     connect(m_page, &TChoicePage::tickedChanged, this, &TFrmExam::PageTickedChange);
+    m_answer = std::make_unique<TQuestionAnswer>(this, m_session,
+                                                 TQuestionAnswer::Controls{m_page, ui->CKShowAnswer, ui->BtnMark, ui->BtnCollect});
 
     m_clock = new TExamClock(this, m_session, m_guard, {ui->LTime, ui->LExamHint, [this] { return m_office->Bar(); }},
                              [this] { submit(false); });
@@ -202,11 +201,11 @@ void TFrmExam::showQuestion()
         const QString kept = m_session.KeptTicks();
         if (!kept.isNull())
             m_page->SetTicked(kept);
-        showFlagButtons();
+        m_answer->ShowFlags();
     } else if (q.IsOffice()) {
         ui->PGMain->setCurrentIndex(1);
         m_page->HideReview();
-        showFlagButtons();
+        m_answer->ShowFlags();
         m_office->Show(q, ExamID(), Dm->FileBaseURL);
     }
 }
@@ -225,49 +224,6 @@ void TFrmExam::showExamConditions()
     ui->CKShowAnswer->setVisible(!kept);
     ui->BtnJX->setVisible(!kept);
     ui->LExamHint->setVisible(kept && !ui->LExamHint->text().isEmpty());
-}
-
-void TFrmExam::showFlagButtons()
-{
-    ui->BtnMark->setText(m_session.Question().Mark == 1 ? QStringLiteral("已标记") : QStringLiteral("标记"));
-    ui->BtnCollect->setText(Collected() ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-}
-
-void TFrmExam::storeFailed(const QString& reason)
-{
-    // The sheet and the mark button keep what the database holds.
-    TBsDlg::Warning(this, kInfoTitle, kStoreFailed, reason);
-    showMarkCaption();
-}
-
-bool TFrmExam::judgeAndSaveAnswer()
-{
-    // The question on screen is stored whatever the sheet's selection shows.
-    if (ReviewMode() || Sheet().Current() < 0)
-        return true;
-    const TExamQuestion& q = m_session.Question();
-    QString error;
-    if (q.IsOffice()) {
-        // An Office question is not judged, but its mark is kept with its row.
-        if (m_session.SaveMark(&error))
-            return true;
-        storeFailed(error);
-        return false;
-    }
-    if (!q.IsChoice())
-        return true;
-    const QString answer = m_page->Ticked();
-    if (answer != q.CorrectAnswer && ui->CKShowAnswer->isChecked() && !answer.isEmpty())
-        TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerText(q.Type, q.CorrectAnswer));
-    if (m_session.SaveChoice(answer, nullptr, &error))
-        return true;
-    storeFailed(error);
-    return false;
-}
-
-void TFrmExam::showMarkCaption()
-{
-    ui->BtnMark->setText(Sheet().PendingMark() ? QStringLiteral("已标记") : QStringLiteral("标记"));
 }
 
 void TFrmExam::refreshSheetIcons()
@@ -293,7 +249,7 @@ void TFrmExam::moveTo(int index)
         returnToPaper(); // the bar belongs to the question on screen
     ui->Lv1->SelectRow(index);
     setNavigation(index, Sheet().Count());
-    judgeAndSaveAnswer();
+    m_answer->Save();
     if (!LoadAnswerRow(Sheet().Item(index).AnswerID)) {
         // The question on screen stays, and so do the selection and the buttons.
         ui->Lv1->SelectRow(Sheet().Current());
@@ -354,30 +310,16 @@ void TFrmExam::tmr1Timer()
 void TFrmExam::BtnMarkClick()
 {
     m_guard.Run([this] {
-        const int i = selectedIndex();
-        if (ReviewMode() || ui->Lv1->count() == 0 || i < 0 || Sheet().Current() < 0)
+        if (ReviewMode() || ui->Lv1->count() == 0 || selectedIndex() < 0 || Sheet().Current() < 0)
             return;
-        TAnswerSheet& sheet = m_session.Sheet();
-        const bool marking = !sheet.PendingMark();
-        sheet.SetPendingMark(marking ? 1 : 0);
-        showMarkCaption();
-        TBsDlg::Information(this, kInfoTitle, marking ? QStringLiteral("标记成功！") : QStringLiteral("取消标记成功！"));
+        m_answer->ToggleMark();
         refreshSheetIcons();
     });
 }
 
 void TFrmExam::BtnCollectClick()
 {
-    m_guard.Run([this] {
-        const bool collecting = !Collected();
-        QString error;
-        if (!m_session.SetCollected(collecting, &error)) {
-            TBsDlg::Warning(this, kInfoTitle, collecting ? QStringLiteral("收藏失败！") : QStringLiteral("取消收藏失败！"), error);
-            return;
-        }
-        TBsDlg::Information(this, kInfoTitle, collecting ? QStringLiteral("收藏成功！") : QStringLiteral("取消收藏成功！"));
-        ui->BtnCollect->setText(collecting ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-    });
+    m_guard.Run([this] { m_answer->ToggleCollect(); });
 }
 
 void TFrmExam::BtnCompleteClick()
@@ -387,43 +329,21 @@ void TFrmExam::BtnCompleteClick()
 
 void TFrmExam::submit(bool ask)
 {
-    {
-        if (ReviewMode() || ExamID() <= 0 || Sheet().Count() == 0)
-            return;
-        // The question on screen is judged and stored as a move stores it; what
-        // could not be stored is not submitted.
-        const bool stored = judgeAndSaveAnswer();
-        refreshSheetIcons();
-        if (!stored)
-            return;
-        const int unanswered = Sheet().Unanswered();
-        const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
-                                                : QStringLiteral("确定要交卷吗？");
-        if (ask && !TBsDlg::Question(this, QStringLiteral("交卷"), question))
-            return;
-        if (!m_sync->WaitForStores())
-            return;
-        // Office questions with check points are checked once more and scored
-        // before the exam is completed.
-        TExamSession::OfficeTally office;
-        QString error;
-        const auto offThread = [this](const std::function<void()>& work) { RunOffThread(this, kChecking, work); };
-        if (!m_session.CheckOfficeQuestions(&office, &error, offThread)) {
-            TBsDlg::Warning(this, kInfoTitle, office.StoreFailed ? kStoreFailed : kSubmitFailed, error);
-            return;
-        }
-        TExamResult outcome;
-        if (!m_session.Submit(office, &outcome, &error)) {
-            TBsDlg::Warning(this, kInfoTitle, kSubmitFailed, error);
-            return;
-        }
-        returnToPaper();
-        enterReview();
-        TFrmResult window(this);
-        window.ShowResult(m_paperName, outcome);
-        if (ShowModal(&window) != QDialog::Accepted)
-            QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
-    }
+    if (ReviewMode() || ExamID() <= 0 || Sheet().Count() == 0)
+        return;
+    // The question on screen is judged and stored as a move stores it; what
+    // could not be stored is not submitted.
+    const bool stored = m_answer->Save();
+    refreshSheetIcons();
+    TExamResult outcome;
+    if (!stored || !HandInPaper(this, m_session, *m_sync, ask, &outcome))
+        return;
+    returnToPaper();
+    enterReview();
+    TFrmResult window(this);
+    window.ShowResult(m_paperName, outcome);
+    if (ShowModal(&window) != QDialog::Accepted)
+        QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
 }
 
 void TFrmExam::enterReview()
@@ -491,7 +411,7 @@ void TFrmExam::BtnCheckClick()
             if (stored)
                 refreshSheetIcons();
             else
-                storeFailed(error);
+                m_answer->StoreFailed(error);
         });
     });
 }
@@ -565,7 +485,7 @@ void TFrmExam::done(int result)
         const bool stored = m_guard.Run([this] {
             // Closing stores the question on screen as leaving it would, and the time used.
             m_closed = true;
-            judgeAndSaveAnswer();
+            m_answer->Save();
             QString error;
             // A failure here loses only this opening's time; the answers are stored.
             if (!m_session.StoreUsedSeconds(&error))

@@ -21,6 +21,7 @@ class TChoicePage;
 class TExamClock;
 class TFrmOfficeBar;
 class TOfficeView;
+class TQuestionAnswer;
 class TSyncState;
 
 namespace Ui {
@@ -118,7 +119,6 @@ private:
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
     void showQuestion();
-    void showFlagButtons();
     // True while exam conditions keep the reference and explanations back.
     bool keptBack() const;
     void showExamConditions();
@@ -126,13 +126,8 @@ private:
     void submit(bool ask);
     // Hides the bar and brings the window back from the office program.
     void returnToPaper();
-    // Judges and stores the question on screen; false when the store failed
-    // (the warning was shown).
-    bool judgeAndSaveAnswer();
-    void storeFailed(const QString& reason);
     void refreshSheetIcons();
     void enterReview();
-    void showMarkCaption();
     int selectedIndex() const;
 
     std::unique_ptr<Ui::FrmExam> ui;
@@ -143,6 +138,7 @@ private:
     TBusyGuard m_guard;
     TExamClock* m_clock = nullptr;
     TSyncState* m_sync = nullptr;
+    std::unique_ptr<TQuestionAnswer> m_answer;
     bool m_closed = false; // the question on screen and the time were stored on close
     int m_examMinutes = 0;
     QString m_paperName; // for the result window
