@@ -41,6 +41,13 @@ bool TQuestionAnswer::Save()
     return stored;
 }
 
+void TQuestionAnswer::KeepTicks()
+{
+    QString error;
+    if (!m_session.Review() && !m_session.KeepTicks(m_controls.Page->Ticked(), &error))
+        qWarning("ticks not kept: %s", qPrintable(error));
+}
+
 void TQuestionAnswer::StoreFailed(const QString& reason)
 {
     TBsDlg::Warning(m_window, InfoTitle, ExamTexts::StoreFailed, reason);

@@ -29,6 +29,8 @@ public:
     // Stores the question on screen as leaving it does; true when there was
     // nothing to store (review, no question, neither choice nor Office).
     bool Save();
+    // Keeps the ticks as they change, until the question is stored.
+    void KeepTicks();
     void StoreFailed(const QString& reason);
     // The buttons' captions for the question just shown.
     void ShowFlags();

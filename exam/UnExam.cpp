@@ -1,6 +1,5 @@
 #include "UnExam.h"
 
-#include "BsDlg.h"
 #include "ChoicePage.h"
 #include "ExamClock.h"
 #include "ExamLogic.h"
@@ -459,9 +458,7 @@ void TFrmExam::ImgClick(int index)
 
 void TFrmExam::PageTickedChange()
 {
-    QString error;
-    if (!ReviewMode() && !m_session.KeepTicks(m_page->Ticked(), &error))
-        qWarning("ticks not kept: %s", qPrintable(error));
+    m_answer->KeepTicks();
 }
 
 void TFrmExam::PanScallResize()
