@@ -1,17 +1,17 @@
 #include "UnExam.h"
 
-#include "AnswerJournal.h"
-#include "BsDlg.h"
 #include "ChoicePage.h"
-#include "Clock.h"
+#include "ExamClock.h"
 #include "ExamLogic.h"
 #include "ExamWidgets.h"
 #include "FormKeys.h"
+#include "HandIn.h"
 #include "Modal.h"
 #include "OfficeQuestion.h"
 #include "OfficeView.h"
-#include "OffThread.h"
+#include "QuestionAnswer.h"
 #include "SheetList.h"
+#include "SyncState.h"
 #include "UnDm.h"
 #include "UnOfficeBar.h"
 #include "UnPictureView.h"
@@ -23,34 +23,13 @@
 #include "ui_UnExam.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 
 namespace {
-const QString kInfoTitle = QStringLiteral("提示信息");
 const QString kSubmittedSuffix = QStringLiteral("  [已交卷]");
-const QString kStoreFailed = QStringLiteral("答案保存失败，请检查网络连接！");
-const QString kSubmitFailed = QStringLiteral("交卷失败，请检查网络连接！");
-const QString kChecking = QStringLiteral("正在检查操作题的文件…");
 } // namespace
-
-// The one re-entrancy guard of the window, taken at every handler's entry:
-// while one handler runs (and waits on the bank, a transfer or a message box),
-// another handler that fires meanwhile, such as a held button's repeat or a
-// selection notice, finds the window busy and does nothing.
-template <typename Body> bool TFrmExam::guarded(Body&& body)
-{
-    if (m_busy)
-        return false;
-    m_busy = true;
-    const auto release = qScopeGuard([this] { m_busy = false; });
-    body();
-    return true;
-}
 
 TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmExam>())
 {
@@ -67,10 +46,12 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->Lv1->setFont(ui->LBTitle->font());
     connect(m_page, &TChoicePage::optionPictureClicked, this, &TFrmExam::ImgClick);
     connect(m_page, &TChoicePage::tickedChanged, this, &TFrmExam::PageTickedChange);
+    m_answer = std::make_unique<TQuestionAnswer>(this, m_session,
+                                                 TQuestionAnswer::Controls{m_page, ui->CKShowAnswer, ui->BtnMark, ui->BtnCollect});
 
-    tmr1 = new QTimer(this);
-    tmr1->setObjectName(QStringLiteral("tmr1"));
-    tmr1->setInterval(1000);
+    m_clock = new TExamClock(this, m_session, m_guard, {ui->LTime, ui->LExamHint, [this] { return m_office->Bar(); }},
+                             [this] { submit(false); });
+    tmr1 = m_clock->Timer();
     connect(tmr1, &QTimer::timeout, this, &TFrmExam::tmr1Timer);
 
     connect(ui->Lv1, &QListWidget::itemSelectionChanged, this, &TFrmExam::Lv1SelectItem);
@@ -89,8 +70,8 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->PanScall, &TQuestionScroll::viewWidthChanged, this, &TFrmExam::PanScallResize);
     m_office = new TOfficeView(this, {ui->Sheet1, ui->BtnOpenFile, ui->BtnUserDir, ui->BtnMaterialDir, ui->BtnReAnswer, ui->BtnCheck, ui->BtnRestore});
     // The Office exam bar's buttons run the window's own handlers, in its guard.
-    m_office->SetBarActions([this] { BtnCheckClick(); }, [this] { guarded([this] { returnToPaper(); }); },
-                            [this] { guarded([this] { returnToPaper(); submit(true); }); });
+    m_office->SetBarActions([this] { BtnCheckClick(); }, [this] { m_guard.Run([this] { returnToPaper(); }); },
+                            [this] { m_guard.Run([this] { returnToPaper(); submit(true); }); });
     // Modal to the main window only: the Office exam bar, a window of its
     // own, must take clicks while the exam waits behind the office program.
     setWindowModality(Qt::WindowModal);
@@ -98,61 +79,9 @@ TFrmExam::TFrmExam(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(ui->ImgTitle, &TImage::clicked, this, [this] { ShowPictureView(this, ui->ImgTitle); });
     m_focusWatch = InstallExamKeys(
         this, [this](TExamKey key) { KeyPress(key); }, [this]() -> const QWidget* { return wb1() ? wb1()->Widget() : nullptr; });
-
-    // On SQL Server the answers go through the local journal: its state is shown
-    // here instead of a box per store the server did not take yet.
-    if (Dm && Dm->Journal) {
-        connect(Dm->Journal.get(), &TAnswerJournal::StateChanged, this, &TFrmExam::showSyncState);
-        connect(Dm->Journal.get(), &TAnswerJournal::RefusalsArrived, this, &TFrmExam::showRefusals, Qt::QueuedConnection);
-        showSyncState();
-    }
+    // On SQL Server the answers go through the local journal.
+    m_sync = new TSyncState(this, ui->LSyncState, m_guard);
     KeepInWorkArea(this);
-}
-
-bool TFrmExam::waitForStores()
-{
-    // On SQL Server every answer must be on the server before the paper is
-    // handed in. A box shows the wait and lets the candidate give up; the
-    // answers stay in the journal either way.
-    TAnswerJournal* journal = Dm ? Dm->Journal.get() : nullptr;
-    if (!journal || journal->Pending() == 0)
-        return true;
-    journal->Kick();
-    QProgressDialog box(QStringLiteral("正在把答案同步到服务器…"), QStringLiteral("取消"), 0, 0, this);
-    box.setWindowTitle(kInfoTitle);
-    box.setWindowModality(Qt::WindowModal);
-    box.setMinimumDuration(300);
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(journal, &TAnswerJournal::Drained, &loop, &QEventLoop::quit);
-    connect(&box, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(TExamSession::kSyncWaitMs);
-    if (journal->Pending() > 0)
-        loop.exec();
-    if (journal->Pending() == 0)
-        return true;
-    TBsDlg::Warning(this, kInfoTitle,
-                    QStringLiteral("还有%1条答案未同步到服务器，暂不能交卷。答案已保存在本机，请稍后再交卷。").arg(journal->Pending()),
-                    journal->StatusText());
-    return false;
-}
-
-void TFrmExam::showSyncState()
-{
-    ui->LSyncState->setText(Dm->Journal->StatusText());
-    ui->LSyncState->show();
-}
-
-void TFrmExam::showRefusals()
-{
-    // Each refusal once, with the server's reason; never inside another handler.
-    if (!guarded([this] {
-            for (const TJournalRefusal& refused : Dm->Journal->TakeNewRefusals())
-                TBsDlg::Warning(this, kInfoTitle, QStringLiteral("服务器拒绝保存一条答案，该答案只保存在本机。"), refused.Reason);
-        }))
-        QTimer::singleShot(1000, this, &TFrmExam::showRefusals);
 }
 
 TFrmExam::~TFrmExam()
@@ -194,15 +123,9 @@ int TFrmExam::CurAnswerID() const
     return Sheet().Current() >= 0 ? Sheet().Item(Sheet().Current()).AnswerID : 0;
 }
 
-void TFrmExam::startClock(int usedSeconds, int limitSeconds)
-{
-    m_session.StartClock(usedSeconds, limitSeconds);
-    tmr1->start();
-}
-
 void TFrmExam::StartExam(bool examMode)
 {
-    guarded([this, examMode] {
+    m_guard.Run([this, examMode] {
         QString error;
         const bool started = m_session.Start(PaperID, &error, examMode);
         showExamConditions();
@@ -224,14 +147,14 @@ void TFrmExam::StartExam(bool examMode)
         setWindowTitle(ExamLogic::ExamCaption(Dm->SubjectName, m_paperName, paper.ScoreText, paper.PassText, count,
                                               paper.MinutesText));
         m_examMinutes = paper.Minutes;
-        startClock(0, m_examMinutes * 60);
+        m_clock->Start(0, m_examMinutes * 60);
     });
 }
 
 bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QString& name, int limitSeconds)
 {
     bool opened = false;
-    guarded([&] {
+    m_guard.Run([&] {
         m_examMinutes = qMax(0, limitSeconds) / 60;
         QString error;
         const bool ok = m_session.Open(examId, &error);
@@ -249,7 +172,7 @@ bool TFrmExam::OpenExistingExam(int examId, const QString& caption, const QStrin
             return;
         }
         moveTo(m_session.OpeningIndex());
-        startClock(m_session.UsedBefore(), limitSeconds);
+        m_clock->Start(m_session.UsedBefore(), limitSeconds);
     });
     return opened;
 }
@@ -277,11 +200,11 @@ void TFrmExam::showQuestion()
         const QString kept = m_session.KeptTicks();
         if (!kept.isNull())
             m_page->SetTicked(kept);
-        showFlagButtons();
+        m_answer->ShowFlags();
     } else if (q.IsOffice()) {
         ui->PGMain->setCurrentIndex(1);
         m_page->HideReview();
-        showFlagButtons();
+        m_answer->ShowFlags();
         m_office->Show(q, ExamID(), Dm->FileBaseURL);
     }
 }
@@ -300,49 +223,6 @@ void TFrmExam::showExamConditions()
     ui->CKShowAnswer->setVisible(!kept);
     ui->BtnJX->setVisible(!kept);
     ui->LExamHint->setVisible(kept && !ui->LExamHint->text().isEmpty());
-}
-
-void TFrmExam::showFlagButtons()
-{
-    ui->BtnMark->setText(m_session.Question().Mark == 1 ? QStringLiteral("已标记") : QStringLiteral("标记"));
-    ui->BtnCollect->setText(Collected() ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-}
-
-void TFrmExam::storeFailed(const QString& reason)
-{
-    // The sheet and the mark button keep what the database holds.
-    TBsDlg::Warning(this, kInfoTitle, kStoreFailed, reason);
-    showMarkCaption();
-}
-
-bool TFrmExam::judgeAndSaveAnswer()
-{
-    // The question on screen is stored whatever the sheet's selection shows.
-    if (ReviewMode() || Sheet().Current() < 0)
-        return true;
-    const TExamQuestion& q = m_session.Question();
-    QString error;
-    if (q.IsOffice()) {
-        // An Office question is not judged, but its mark is kept with its row.
-        if (m_session.SaveMark(&error))
-            return true;
-        storeFailed(error);
-        return false;
-    }
-    if (!q.IsChoice())
-        return true;
-    const QString answer = m_page->Ticked();
-    if (answer != q.CorrectAnswer && ui->CKShowAnswer->isChecked() && !answer.isEmpty())
-        TBsDlg::Information(this, QString(), QStringLiteral("答案错误，正确答案是") + ExamLogic::AnswerText(q.Type, q.CorrectAnswer));
-    if (m_session.SaveChoice(answer, nullptr, &error))
-        return true;
-    storeFailed(error);
-    return false;
-}
-
-void TFrmExam::showMarkCaption()
-{
-    ui->BtnMark->setText(Sheet().PendingMark() ? QStringLiteral("已标记") : QStringLiteral("标记"));
 }
 
 void TFrmExam::refreshSheetIcons()
@@ -368,7 +248,7 @@ void TFrmExam::moveTo(int index)
         returnToPaper(); // the bar belongs to the question on screen
     ui->Lv1->SelectRow(index);
     setNavigation(index, Sheet().Count());
-    judgeAndSaveAnswer();
+    m_answer->Save();
     if (!LoadAnswerRow(Sheet().Item(index).AnswerID)) {
         // The question on screen stays, and so do the selection and the buttons.
         ui->Lv1->SelectRow(Sheet().Current());
@@ -378,205 +258,96 @@ void TFrmExam::moveTo(int index)
     refreshSheetIcons();
 }
 
-void TFrmExam::Lv1SelectItem()
+// The navigation controls and keys share one shape: from the selected item
+// and the count, target names the item to show, or none (out of range).
+void TFrmExam::navigate(int (*target)(int index, int count))
 {
-    guarded([this] {
+    m_guard.Run([this, target] {
         const int index = selectedIndex();
-        if (ui->Lv1->count() > 0 && index >= 0)
-            moveTo(index);
+        const int count = ui->Lv1->count();
+        if (count == 0 || index < 0)
+            return;
+        const int to = target(index, count);
+        if (to >= 0 && to < count)
+            moveTo(to);
     });
 }
 
-void TFrmExam::BtnNextClick()
-{
-    guarded([this] {
-        const int index = selectedIndex();
-        if (ui->Lv1->count() > 0 && index >= 0 && index < ui->Lv1->count() - 1)
-            moveTo(index + 1);
-    });
-}
-
-void TFrmExam::BtnPreClick()
-{
-    guarded([this] {
-        const int index = selectedIndex();
-        if (ui->Lv1->count() > 0 && index > 0)
-            moveTo(index - 1);
-    });
-}
-
-void TFrmExam::KeyHomePress()
-{
-    guarded([this] {
-        if (selectedIndex() > 0)
-            moveTo(0);
-    });
-}
-
-void TFrmExam::KeyEndPress()
-{
-    guarded([this] {
-        const int index = selectedIndex();
-        if (index >= 0 && index < ui->Lv1->count() - 1)
-            moveTo(ui->Lv1->count() - 1);
-    });
-}
+void TFrmExam::Lv1SelectItem() { navigate([](int index, int) { return index; }); }
+void TFrmExam::BtnNextClick() { navigate([](int index, int) { return index + 1; }); }
+void TFrmExam::BtnPreClick() { navigate([](int index, int) { return index - 1; }); }
+void TFrmExam::KeyHomePress() { navigate([](int index, int) { return index > 0 ? 0 : -1; }); }
+void TFrmExam::KeyEndPress() { navigate([](int index, int count) { return index < count - 1 ? count - 1 : -1; }); }
 
 void TFrmExam::KeyPress(TExamKey key)
 {
-    // A key acts only where a click could: on a control that is shown and enabled.
-    const auto clickable = [this](const QWidget* control) { return control->isEnabled() && control->isVisibleTo(this); };
-    switch (key.Action) {
-    case ExamKeyAction::Tick:
+    if (key.Action == ExamKeyAction::Tick) {
         ImgClick(key.Option);
-        break;
-    case ExamKeyAction::Previous:
-        BtnPreClick();
-        break;
-    case ExamKeyAction::Next:
-        BtnNextClick();
-        break;
-    case ExamKeyAction::First:
-        KeyHomePress();
-        break;
-    case ExamKeyAction::Last:
-        KeyEndPress();
-        break;
-    case ExamKeyAction::Mark:
-        if (clickable(ui->BtnMark))
-            BtnMarkClick();
-        break;
-    case ExamKeyAction::Collect:
-        if (clickable(ui->BtnCollect))
-            BtnCollectClick();
-        break;
-    case ExamKeyAction::None:
-        break;
+        return;
     }
+    // A key acts only where a click could: 标记 and 收藏 when shown and enabled.
+    const struct
+    {
+        ExamKeyAction Action;
+        void (TFrmExam::*Handler)();
+        const QWidget* Control;
+    } keys[] = {
+        {ExamKeyAction::Previous, &TFrmExam::BtnPreClick, nullptr},  {ExamKeyAction::Next, &TFrmExam::BtnNextClick, nullptr},
+        {ExamKeyAction::First, &TFrmExam::KeyHomePress, nullptr},    {ExamKeyAction::Last, &TFrmExam::KeyEndPress, nullptr},
+        {ExamKeyAction::Mark, &TFrmExam::BtnMarkClick, ui->BtnMark}, {ExamKeyAction::Collect, &TFrmExam::BtnCollectClick, ui->BtnCollect},
+    };
+    for (const auto& k : keys)
+        if (k.Action == key.Action && (!k.Control || (k.Control->isEnabled() && k.Control->isVisibleTo(this))))
+            (this->*k.Handler)();
 }
 
 void TFrmExam::tmr1Timer()
 {
-    // No busy check for the label: the clock goes on behind the message boxes
-    // and windows a handler opens. Blocking waits hold it back.
-    const bool timeUp = showClock().TimeUp;
-    // Under exam conditions the paper is handed in when time is up, once;
-    // while another handler waits, at the next tick.
-    if (!m_autoSubmitted && timeUp) {
-        if (guarded([this] { submit(false); }))
-            m_autoSubmitted = true;
-        return;
-    }
-    // The time used is kept every 30 seconds, so a killed program gives no
-    // time back; never inside another handler's wait.
-    if (!m_busy) {
-        QString error;
-        if (!m_session.KeepUsedSeconds(30, &error))
-            qWarning("time used not kept: %s", qPrintable(error));
-    }
-}
-
-ExamLogic::ClockFace TFrmExam::showClock()
-{
-    if (ReviewMode()) {
-        ui->LTime->setText(ExamLogic::DurationText(m_session.UsedBefore()));
-        return {};
-    }
-    const ExamLogic::ClockFace face = ExamLogic::ClockAt(EndTime(), Clock::Now(), m_session.LimitSeconds() > 0, keptBack());
-    ui->LTime->setText(face.Text);
-    if (face.Closing && ui->LExamHint->text().isEmpty()) {
-        ui->LExamHint->setText(QStringLiteral("距离考试结束不到5分钟，时间到将自动交卷"));
-        ui->LExamHint->show();
-    }
-    if (TFrmOfficeBar* bar = m_office->Bar())
-        bar->ShowTime(face.Text, face.Red);
-    if (face.Red != ui->LTime->property("overTime").toBool()) {
-        ui->LTime->setProperty("overTime", face.Red);
-        ui->LTime->setStyleSheet(face.Red ? QStringLiteral("color: #d81e06;") : QString());
-    }
-    return face;
+    m_clock->Tick();
 }
 
 void TFrmExam::BtnMarkClick()
 {
-    guarded([this] {
-        const int i = selectedIndex();
-        if (ReviewMode() || ui->Lv1->count() == 0 || i < 0 || Sheet().Current() < 0)
+    m_guard.Run([this] {
+        if (ReviewMode() || ui->Lv1->count() == 0 || selectedIndex() < 0 || Sheet().Current() < 0)
             return;
-        TAnswerSheet& sheet = m_session.Sheet();
-        const bool marking = !sheet.PendingMark();
-        sheet.SetPendingMark(marking ? 1 : 0);
-        showMarkCaption();
-        TBsDlg::Information(this, kInfoTitle, marking ? QStringLiteral("标记成功！") : QStringLiteral("取消标记成功！"));
+        m_answer->ToggleMark();
         refreshSheetIcons();
     });
 }
 
 void TFrmExam::BtnCollectClick()
 {
-    guarded([this] {
-        const bool collecting = !Collected();
-        QString error;
-        if (!m_session.SetCollected(collecting, &error)) {
-            TBsDlg::Warning(this, kInfoTitle, collecting ? QStringLiteral("收藏失败！") : QStringLiteral("取消收藏失败！"), error);
-            return;
-        }
-        TBsDlg::Information(this, kInfoTitle, collecting ? QStringLiteral("收藏成功！") : QStringLiteral("取消收藏成功！"));
-        ui->BtnCollect->setText(collecting ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-    });
+    m_guard.Run([this] { m_answer->ToggleCollect(); });
 }
 
 void TFrmExam::BtnCompleteClick()
 {
-    guarded([this] { submit(true); });
+    m_guard.Run([this] { submit(true); });
 }
 
 void TFrmExam::submit(bool ask)
 {
-    {
-        if (ReviewMode() || ExamID() <= 0 || Sheet().Count() == 0)
-            return;
-        // The question on screen is judged and stored as a move stores it; what
-        // could not be stored is not submitted.
-        const bool stored = judgeAndSaveAnswer();
-        refreshSheetIcons();
-        if (!stored)
-            return;
-        const int unanswered = Sheet().Unanswered();
-        const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
-                                                : QStringLiteral("确定要交卷吗？");
-        if (ask && !TBsDlg::Question(this, QStringLiteral("交卷"), question))
-            return;
-        if (!waitForStores())
-            return;
-        // Office questions with check points are checked once more and scored
-        // before the exam is completed.
-        TExamSession::OfficeTally office;
-        QString error;
-        const auto offThread = [this](const std::function<void()>& work) { RunOffThread(this, kChecking, work); };
-        if (!m_session.CheckOfficeQuestions(&office, &error, offThread)) {
-            TBsDlg::Warning(this, kInfoTitle, office.StoreFailed ? kStoreFailed : kSubmitFailed, error);
-            return;
-        }
-        TExamResult outcome;
-        if (!m_session.Submit(office, &outcome, &error)) {
-            TBsDlg::Warning(this, kInfoTitle, kSubmitFailed, error);
-            return;
-        }
-        returnToPaper();
-        enterReview();
-        TFrmResult window(this);
-        window.ShowResult(m_paperName, outcome);
-        if (ShowModal(&window) != QDialog::Accepted)
-            QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
-    }
+    if (ReviewMode() || ExamID() <= 0 || Sheet().Count() == 0)
+        return;
+    // The question on screen is judged and stored as a move stores it; what
+    // could not be stored is not submitted.
+    const bool stored = m_answer->Save();
+    refreshSheetIcons();
+    TExamResult outcome;
+    if (!stored || !HandInPaper(this, m_session, *m_sync, ask, &outcome))
+        return;
+    returnToPaper();
+    enterReview();
+    TFrmResult window(this);
+    window.ShowResult(m_paperName, outcome);
+    if (ShowModal(&window) != QDialog::Accepted)
+        QTimer::singleShot(0, this, [this] { reject(); }); // "关闭" closes the exam too, once this handler ends
 }
 
 void TFrmExam::enterReview()
 {
-    tmr1->stop();
-    ui->LTime->setStyleSheet(QString());
-    ui->LTime->setProperty("overTime", false);
+    m_clock->Stop();
     if (!windowTitle().endsWith(kSubmittedSuffix))
         setWindowTitle(windowTitle() + kSubmittedSuffix);
     ui->BtnComplete->setEnabled(false);
@@ -591,7 +362,7 @@ void TFrmExam::enterReview()
     if (!m_session.EnterReview(&error))
         qWarning("review rows not read: %s", qPrintable(error));
     showExamConditions(); // what exam conditions kept back is shown now
-    showClock();
+    m_clock->Show();
     const int current = Sheet().Current();
     if (current >= 0)
         LoadAnswerRow(Sheet().Item(current).AnswerID); // shown again, read-only
@@ -602,7 +373,7 @@ void TFrmExam::enterReview()
 
 void TFrmExam::BtnJXClick()
 {
-    guarded([this] {
+    m_guard.Run([this] {
         if (ui->Lv1->count() == 0 || selectedIndex() < 0)
             return;
         TFrmExplan explain(this);
@@ -614,7 +385,7 @@ void TFrmExam::BtnJXClick()
 
 void TFrmExam::BtnJCClick()
 {
-    guarded([this] {
+    m_guard.Run([this] {
         TFrmCorrect report(this);
         report.QuestionID = CurQuestionID();
         ShowModal(&report);
@@ -623,7 +394,7 @@ void TFrmExam::BtnJCClick()
 
 void TFrmExam::openFolder(const QString& folder)
 {
-    guarded([&] { m_office->OpenFolder(folder); });
+    m_guard.Run([&] { m_office->OpenFolder(folder); });
 }
 
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID())); }
@@ -632,26 +403,26 @@ void TFrmExam::BtnReAnswerClick() { openFolder(StandardAnswerFolder(CurQuestionI
 
 void TFrmExam::BtnCheckClick()
 {
-    guarded([this] {
+    m_guard.Run([this] {
         if (!m_session.Question().IsOffice() || Sheet().Current() < 0)
             return;
         m_office->Check(m_session, [this](bool stored, const QString& error) {
             if (stored)
                 refreshSheetIcons();
             else
-                storeFailed(error);
+                m_answer->StoreFailed(error);
         });
     });
 }
 
 void TFrmExam::BtnOpenFileClick()
 {
-    guarded([this] {
+    m_guard.Run([this] {
         if (!m_session.Question().IsOffice() || Sheet().Current() < 0 || !m_office->OpenDocument(m_session.Question()))
             return;
         // The office program comes to the front; the bar keeps the time and the way back.
         m_office->ShowBar(Sheet().Current() + 1, m_session.Question(), this);
-        showClock();
+        m_clock->Show();
         showMinimized();
     });
 }
@@ -671,7 +442,7 @@ TFrmOfficeBar* TFrmExam::OfficeBar() const
 
 void TFrmExam::BtnRestoreClick()
 {
-    guarded([this] {
+    m_guard.Run([this] {
         if (m_session.Question().IsOffice() && !ReviewMode())
             m_office->Restore(CurQuestionID());
     });
@@ -679,7 +450,7 @@ void TFrmExam::BtnRestoreClick()
 
 void TFrmExam::ImgClick(int index)
 {
-    guarded([this, index] {
+    m_guard.Run([this, index] {
         if (!ReviewMode())
             m_page->TickOption(index);
     });
@@ -687,9 +458,7 @@ void TFrmExam::ImgClick(int index)
 
 void TFrmExam::PageTickedChange()
 {
-    QString error;
-    if (!ReviewMode() && !m_session.KeepTicks(m_page->Ticked(), &error))
-        qWarning("ticks not kept: %s", qPrintable(error));
+    m_answer->KeepTicks();
 }
 
 void TFrmExam::PanScallResize()
@@ -700,7 +469,7 @@ void TFrmExam::PanScallResize()
 void TFrmExam::closeEvent(QCloseEvent* event)
 {
     // The title bar's close button during a handler's wait closes nothing.
-    if (m_busy) {
+    if (m_guard.Busy()) {
         event->ignore();
         return;
     }
@@ -710,10 +479,10 @@ void TFrmExam::closeEvent(QCloseEvent* event)
 void TFrmExam::done(int result)
 {
     if (!m_closed) {
-        const bool stored = guarded([this] {
+        const bool stored = m_guard.Run([this] {
             // Closing stores the question on screen as leaving it would, and the time used.
             m_closed = true;
-            judgeAndSaveAnswer();
+            m_answer->Save();
             QString error;
             // A failure here loses only this opening's time; the answers are stored.
             if (!m_session.StoreUsedSeconds(&error))

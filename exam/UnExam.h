@@ -4,8 +4,8 @@
 // exam itself (rows, stores, judging, the clock's seconds) is the session's;
 // the window wires its controls to it and shows what it answers.
 
+#include "BusyGuard.h"
 #include "ExamKeys.h"
-#include "ExamLogic.h"
 #include "ExamSession.h"
 #include "SheetList.h"
 
@@ -18,8 +18,11 @@
 class IPageView;
 class QTimer;
 class TChoicePage;
+class TExamClock;
 class TFrmOfficeBar;
 class TOfficeView;
+class TQuestionAnswer;
+class TSyncState;
 
 namespace Ui {
 class FrmExam;
@@ -37,20 +40,13 @@ public:
     static constexpr int IconRole = TSheetList::IconRole;
 
     int PaperID = 0;
-    // Creates a new exam of PaperID for the logged-in user and shows question 1;
-    // examMode: under exam conditions (handed in when time is up, 5 minutes
-    // before shown in red, the reference, the hint of the correct answer and
+    // A new exam of PaperID (TExamSession::Start), on question 1; examMode:
+    // under exam conditions (the reference, the hint of the correct answer and
     // the explanation kept back until submission).
     void StartExam(bool examMode = false);
-    // Opens an exam that exists already (no new exam is created): its answer
-    // rows as stored, on the question it was left on (else the first question
-    // not answered yet, the first one when all are), the clock going on from the seconds the exam record keeps.
-    // limitSeconds > 0 counts down to that limit and turns red past it;
-    // limitSeconds <= 0 is an exam without a paper's time: the clock counts up
-    // from the time used (00:00:00 for a new one). A submitted exam opens in
-    // review mode. False (and an empty sheet) when the exam is not one of the
-    // logged-in user's or its rows cannot be read.
-    // name heads the result window: the paper's name, or the practice's.
+    // An exam that exists already (TExamSession::Open), on its opening
+    // question, or in review when submitted. limitSeconds > 0 counts down to
+    // that limit; <= 0 counts the time used up. name heads the result window.
     bool OpenExistingExam(int examId, const QString& caption, const QString& name, int limitSeconds);
     // Loads and shows the question of one answer row; false when the row could
     // not be read (the question on screen stays).
@@ -71,14 +67,11 @@ public:
     QStringList MarkStatusList() const { return Sheet().MarkTexts(); }
     QStringList JudgeFlagList() const { return Sheet().JudgeTexts(); }
     QStringList CompleteFlagList() const { return Sheet().CompleteTexts(); }
-    // Review of a submitted exam: nothing is written any more.
     bool ReviewMode() const { return m_session.Review(); }
-    // Seconds spent on the exam so far, earlier openings included.
     int UsedSeconds() const { return m_session.UsedSeconds(); }
 
-    // Handlers. Each runs only when no other handler of this window is under
-    // way (a held button's repeat or a selection notice arriving meanwhile is
-    // dropped); the clock tick only sets its label and runs behind modal windows.
+    // Handlers, each inside the window's busy guard (BusyGuard.h); the clock's
+    // tick shows the time behind modal windows too (ExamClock.h).
     void Lv1SelectItem();
     void BtnNextClick();
     void BtnPreClick();
@@ -90,31 +83,22 @@ public:
     void BtnCompleteClick();
     void BtnJXClick();
     void BtnJCClick();
-    // Opens the candidate's copy of the task document with the desktop's
-    // program, minimises the window and shows the Office exam bar.
+    // Opens the task document, minimises the window and shows the Office exam bar.
     void BtnOpenFileClick();
     void BtnUserDirClick();
     void BtnMaterialDirClick();
     void BtnReAnswerClick();
-    // Checks the candidate's files against the question's check points, stores
-    // the score and shows the result (the differences from the reference files
-    // when the question has no points).
-    void BtnCheckClick();
-    // Puts the material files back after a yes; the replaced files are kept
-    // in the candidate folder's backup.
-    void BtnRestoreClick();
+    void BtnCheckClick();   // TOfficeView::Check
+    void BtnRestoreClick(); // TOfficeView::Restore
     // A click on option index's picture, or its key: ticks it as a click on its box.
     void ImgClick(int index);
     // The ticks changed: they are kept until the question is left.
     void PageTickedChange();
     void PanScallResize();
 
-    QTimer* tmr1 = nullptr;
-    // The task page's browser, made the first time an Office question is shown
-    // (null while none could be made).
-    IPageView* wb1() const;
-    // The Office exam bar, made the first time a task file is opened (null before).
-    TFrmOfficeBar* OfficeBar() const;
+    QTimer* tmr1 = nullptr; // the clock's timer
+    IPageView* wb1() const; // the task page's browser (null before the first Office question)
+    TFrmOfficeBar* OfficeBar() const; // null before the first task file is opened
 
     // The Office question folders of a question below the program folder.
     static QString UserAnswerFolder(int questionId);
@@ -127,16 +111,14 @@ protected:
     void done(int result) override;
 
 private:
-    // Runs a handler's body unless another handler of the window is under way.
-    template <typename Body> bool guarded(Body&& body);
     void FormActivate();
     void KeyPress(TExamKey key);
-    void startClock(int usedSeconds, int limitSeconds);
+    // Moves to target(selected index, count) when that is an item.
+    void navigate(int (*target)(int index, int count));
     void moveTo(int index);
     void setNavigation(int index, int count);
     void openFolder(const QString& folder);
     void showQuestion();
-    void showFlagButtons();
     // True while exam conditions keep the reference and explanations back.
     bool keptBack() const;
     void showExamConditions();
@@ -144,21 +126,8 @@ private:
     void submit(bool ask);
     // Hides the bar and brings the window back from the office program.
     void returnToPaper();
-    // The answer journal's state in the status area, and what the server refused.
-    void showSyncState();
-    // Waits, with a box and 取消, until the journal has sent every store;
-    // false (having said so) when the candidate gave up or time ran out.
-    bool waitForStores();
-    void showRefusals();
-    // Judges and stores the question on screen; false when the store failed
-    // (the warning was shown).
-    bool judgeAndSaveAnswer();
-    void storeFailed(const QString& reason);
     void refreshSheetIcons();
     void enterReview();
-    void showMarkCaption();
-    // Shows the clock (and the bar's) and returns what it shows.
-    ExamLogic::ClockFace showClock();
     int selectedIndex() const;
 
     std::unique_ptr<Ui::FrmExam> ui;
@@ -166,9 +135,11 @@ private:
     TOfficeView* m_office = nullptr;
     QMetaObject::Connection m_focusWatch;
     TExamSession m_session;
-    bool m_busy = false;   // a handler is under way
+    TBusyGuard m_guard;
+    TExamClock* m_clock = nullptr;
+    TSyncState* m_sync = nullptr;
+    std::unique_ptr<TQuestionAnswer> m_answer;
     bool m_closed = false; // the question on screen and the time were stored on close
-    bool m_autoSubmitted = false; // time was up under exam conditions
     int m_examMinutes = 0;
     QString m_paperName; // for the result window
 };

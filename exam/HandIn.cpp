@@ -1,0 +1,33 @@
+#include "HandIn.h"
+
+#include "BsDlg.h"
+#include "ExamSession.h"
+#include "ExamTexts.h"
+#include "OffThread.h"
+#include "SyncState.h"
+
+bool HandInPaper(QWidget* window, TExamSession& session, TSyncState& sync, bool ask, TExamResult* outcome)
+{
+    const int unanswered = session.Sheet().Unanswered();
+    const QString question = unanswered > 0 ? QStringLiteral("您还有%1道题未作答，确定要交卷吗？").arg(unanswered)
+                                            : QStringLiteral("确定要交卷吗？");
+    if (ask && !TBsDlg::Question(window, QStringLiteral("交卷"), question))
+        return false;
+    if (!sync.WaitForStores())
+        return false;
+    const QString submitFailed = QStringLiteral("交卷失败，请检查网络连接！");
+    TExamSession::OfficeTally office;
+    QString error;
+    const auto offThread = [window](const std::function<void()>& work) {
+        RunOffThread(window, QStringLiteral("正在检查操作题的文件…"), work);
+    };
+    if (!session.CheckOfficeQuestions(&office, &error, offThread)) {
+        TBsDlg::Warning(window, ExamTexts::InfoTitle, office.StoreFailed ? ExamTexts::StoreFailed : submitFailed, error);
+        return false;
+    }
+    if (!session.Submit(office, outcome, &error)) {
+        TBsDlg::Warning(window, ExamTexts::InfoTitle, submitFailed, error);
+        return false;
+    }
+    return true;
+}
