@@ -9,10 +9,12 @@
 #include "RemoteFiles.h"
 #include "UnCheck.h"
 #include "UnOfficeBar.h"
+#include "TransferWait.h"
 #include "ViewPlugins.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QUrl>
@@ -25,6 +27,32 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
     : QObject(window), m_window(window), m_controls(controls)
 {
     ShowButtons(false, false);
+    m_filesState = new QLabel(m_controls.PageHost);
+    m_filesState->setObjectName(QStringLiteral("LFilesState"));
+    m_filesState->setWordWrap(true);
+    m_filesState->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(m_controls.PageHost->layout()))
+        box->insertWidget(0, m_filesState);
+}
+
+void TOfficeView::showFilesState(const QString& text, bool failed)
+{
+    m_filesState->setText(text);
+    m_filesState->setStyleSheet(failed ? QStringLiteral("color: #d81e06; padding: 4px;") : QStringLiteral("color: #606060; padding: 4px;"));
+    m_filesState->setVisible(!text.isEmpty());
+}
+
+bool TOfficeView::FilesPending() const
+{
+    return m_taskLoads.Running() || m_referenceLoads.Running();
+}
+
+bool TOfficeView::taskFilesComing()
+{
+    if (!m_taskLoads.Running())
+        return false;
+    TBsDlg::Information(dialogParent(), kInfoTitle, QStringLiteral("本题的文件正在下载，请稍候。"));
+    return true;
 }
 
 QWidget* TOfficeView::dialogParent() const
@@ -86,8 +114,33 @@ void TOfficeView::Show(const TExamQuestion& question, int examId, const QString&
         if (wb1)
             wb1->SetUrl(QUrl(RemoteUrl(fileBaseUrl, question.Page), QUrl::TolerantMode));
     }
+    // What the question before still fetches stays where it is meant to go,
+    // but nothing of it is shown here.
+    m_taskLoads.End();
+    m_referenceLoads.End();
+    m_fileBaseUrl = fileBaseUrl;
     QString backup;
-    OfficeQuestion::Prepare(question, examId, fileBaseUrl, &backup);
+    OfficeQuestion::PrepareFolders(question, examId, &backup);
+    QVector<TDownload> task = OfficeQuestion::TaskDownloads(question);
+    QStringList coming;
+    for (const TDownload& d : std::as_const(task)) {
+        if (IsSafeLocalName(UrlFileName(d.Name)) && !coming.contains(UrlFileName(d.Name)))
+            coming << UrlFileName(d.Name);
+    }
+    showFilesState(coming.isEmpty() ? QString() : QStringLiteral("正在下载本题的文件：") + coming.join(QStringLiteral("、")), false);
+    if (!coming.isEmpty()) {
+        m_taskLoads = StartDownloads(fileBaseUrl, std::move(task), [this](QVector<TDownload>& done) {
+            QStringList failed;
+            for (const TDownload& d : std::as_const(done)) {
+                const QString file = UrlFileName(d.Name);
+                if (IsSafeLocalName(file) && d.LocalPath.isEmpty() && !failed.contains(file))
+                    failed << file;
+            }
+            showFilesState(failed.isEmpty() ? QString()
+                                            : QStringLiteral("以下文件下载失败：%1。再次进入本题时将重新下载。").arg(failed.join(QStringLiteral("、"))),
+                           true);
+        });
+    }
     if (!backup.isEmpty())
         TBsDlg::Information(m_window, kInfoTitle, QStringLiteral("上次练习的文件已移到 %1").arg(QDir::toNativeSeparators(backup)));
 }
@@ -100,8 +153,26 @@ void TOfficeView::OpenFolder(const QString& folder)
         TBsDlg::Warning(m_window, kInfoTitle, QStringLiteral("无法打开文件夹，请在文件管理器中打开：\n") + QDir::toNativeSeparators(folder));
 }
 
+void TOfficeView::OpenReference(const TExamQuestion& question)
+{
+    if (m_referenceLoads.Running())
+        return;
+    const QString folder = OfficeQuestion::StandardAnswerFolder(question.QuestionID);
+    QVector<TDownload> references = OfficeQuestion::ReferenceDownloads(question);
+    const QString before = m_filesState->isVisible() ? m_filesState->text() : QString();
+    const bool beforeFailed = m_filesState->styleSheet().contains(QLatin1String("d81e06"));
+    showFilesState(QStringLiteral("正在下载参考答案的文件…"), false);
+    // With every file there already the folder opens at once.
+    m_referenceLoads = StartDownloads(m_fileBaseUrl, std::move(references), [this, folder, before, beforeFailed](QVector<TDownload>&) {
+        showFilesState(before, beforeFailed);
+        OpenFolder(folder);
+    });
+}
+
 bool TOfficeView::OpenDocument(const TExamQuestion& question)
 {
+    if (taskFilesComing())
+        return false;
     const QString document = OfficeQuestion::CandidateDocument(question);
     if (document.isEmpty()) {
         TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("考生文件夹中没有本题的文件，请先恢复素材。"));
@@ -126,10 +197,19 @@ void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok,
             return;
         }
     } else {
+        if (taskFilesComing())
+            return;
         QList<OfficeCheck::CheckPoint> points;
         if (!OfficeQuestion::LoadPoints(question.QuestionID, &points, &error)) {
             TBsDlg::Warning(dialogParent(), kInfoTitle, QStringLiteral("检查项读取失败，请检查网络连接！"), error);
             return;
+        }
+        // Without points the work is compared with the reference files: they
+        // are fetched now if they never were (the candidate may give up).
+        if (points.isEmpty()) {
+            TTransfers references = StartDownloads(m_fileBaseUrl, OfficeQuestion::ReferenceDownloads(question), [](QVector<TDownload>&) {});
+            if (!WaitForTransfers(dialogParent(), QStringLiteral("正在下载参考答案的文件…"), references))
+                return;
         }
         // The files are read on a worker; the clock goes on meanwhile.
         RunOffThread(dialogParent(), QStringLiteral("正在检查操作题的文件…"),
@@ -150,6 +230,8 @@ void TOfficeView::Check(TExamSession& session, const std::function<void(bool ok,
 
 void TOfficeView::Restore(int questionId)
 {
+    if (taskFilesComing())
+        return;
     if (!TBsDlg::Question(dialogParent(), kInfoTitle, QStringLiteral("确定要恢复素材吗？考生文件夹中的文件将被素材文件替换。")))
         return;
     QString error;

@@ -4,6 +4,8 @@
 // back. The window's handlers run these inside its busy guard; the exam's
 // rows stay the session's.
 
+#include "RemoteFiles.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,6 +13,7 @@
 #include <memory>
 
 class IPageView;
+class QLabel;
 class QPushButton;
 class TFrmOfficeBar;
 class QWidget;
@@ -38,10 +41,18 @@ public:
     // only where reference is shown.
     void ShowButtons(bool office, bool review, bool reference = true);
     // Shows the task page and makes the question's folders ready for this
-    // exam; tells once where work of an earlier attempt went.
+    // exam; tells once where work of an earlier attempt went. The task files
+    // the candidate has no copy of yet come meanwhile: a line over the page
+    // names those still coming, and those that failed (fetched again at the
+    // next visit).
     void Show(const TExamQuestion& question, int examId, const QString& fileBaseUrl);
+    // The task or reference files of the question on screen are still coming.
+    bool FilesPending() const;
     // Opens a folder in the desktop's file manager, or says where it is.
     void OpenFolder(const QString& folder);
+    // Opens the reference folder once the reference files are there: they are
+    // fetched when first needed (here or by a check without points), once.
+    void OpenReference(const TExamQuestion& question);
     // Opens the candidate's copy of the task document with the desktop's
     // program for it; false (having said why) when there is none or it did
     // not open.
@@ -71,6 +82,14 @@ public:
 
 private:
     QWidget* dialogParent() const;
+    // True (having said so) while the task files are still coming.
+    bool taskFilesComing();
+    void showFilesState(const QString& text, bool failed);
+
+    QLabel* m_filesState = nullptr;
+    QString m_fileBaseUrl;
+    TTransfers m_taskLoads;
+    TTransfers m_referenceLoads;
 
     QWidget* m_window;
     std::unique_ptr<TFrmOfficeBar> m_bar;

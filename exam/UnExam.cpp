@@ -399,7 +399,10 @@ void TFrmExam::openFolder(const QString& folder)
 
 void TFrmExam::BtnUserDirClick() { openFolder(UserAnswerFolder(CurQuestionID())); }
 void TFrmExam::BtnMaterialDirClick() { openFolder(QuestionFileFolder(CurQuestionID())); }
-void TFrmExam::BtnReAnswerClick() { openFolder(StandardAnswerFolder(CurQuestionID())); }
+void TFrmExam::BtnReAnswerClick()
+{
+    m_guard.Run([this] { m_office->OpenReference(m_session.Question()); });
+}
 
 void TFrmExam::BtnCheckClick()
 {

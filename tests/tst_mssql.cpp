@@ -30,6 +30,15 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include "exam/OfficeView.h"
+
+// Waits until the Office files the window fetches have arrived or failed.
+static bool officeFilesSettled(QObject* w)
+{
+    auto* office = w->findChild<TOfficeView*>();
+    return office && QTest::qWaitFor([office] { return !office->FilesPending(); }, 10000);
+}
+
 
 using namespace SqlText;
 
@@ -616,6 +625,7 @@ void TestMssql::officeCheckScores()
     TFrmExam w;
     w.PaperID = 40;
     w.StartExam();
+    QVERIFY(officeFilesSettled(&w));
     QCOMPARE(w.CurQuestionID(), 600);
     const QString candidate = TFrmExam::UserAnswerFolder(600) + u'/' + word;
     QVERIFY(QFileInfo::exists(candidate));

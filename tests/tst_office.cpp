@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "ZipFixture.h"
 #include "exam/ExamWidgets.h"
+#include "exam/OfficeView.h"
 #include "exam/UnExam.h"
 #include "ViewPlugins.h"
 
@@ -21,6 +22,7 @@
 #include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -66,7 +68,17 @@ private slots:
 
 private:
     std::unique_ptr<TFrmExam> open();
-    void select(TFrmExam* w, int row) { w->findChild<QListWidget*>(QStringLiteral("Lv1"))->setCurrentRow(row); }
+    // Selects a question and waits until the files it fetches have arrived or failed.
+    void select(TFrmExam* w, int row)
+    {
+        w->findChild<QListWidget*>(QStringLiteral("Lv1"))->setCurrentRow(row);
+        QVERIFY(filesSettled(w));
+    }
+    static bool filesSettled(TFrmExam* w)
+    {
+        auto* office = w->findChild<TOfficeView*>();
+        return office && QTest::qWaitFor([office] { return !office->FilesPending(); }, 10000);
+    }
     QPushButton* button(TFrmExam* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<TBankFixture> m_bank;
@@ -128,6 +140,8 @@ std::unique_ptr<TFrmExam> TestOffice::open()
     auto w = std::make_unique<TFrmExam>();
     w->PaperID = 5;
     w->StartExam();
+    if (!filesSettled(w.get()))
+        qWarning("the files of the first question did not settle");
     return w;
 }
 
@@ -141,14 +155,24 @@ void TestOffice::firstVisit()
     QCOMPARE(FilesIn(candidate), (QStringList{"a.docx", "c.txt"}));
     QCOMPARE(FilesIn(material), (QStringList{"a.docx", "c.txt"}));
     QCOMPARE(ReadBytes(material + QStringLiteral("/c.txt")), QByteArray("TASK-C"));
-    QCOMPARE(FilesIn(reference), (QStringList{"a.docx", "b.xlsx"}));
-    QCOMPARE(ReadBytes(reference + QStringLiteral("/a.docx")), Document("docx", "REF-A"));
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 1);
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 1);
     QCOMPARE(w->findChild<QTabWidget*>(QStringLiteral("PGMain"))->currentIndex(), 1);
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("LFilesState"))->isVisibleTo(w.get()));
     QVERIFY(m_boxes->Boxes.isEmpty());
+    // The reference files come when the candidate opens their folder, once.
+    QVERIFY(FilesIn(reference).isEmpty());
+    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 0);
+    TUrlCatcher catcher;
+    for (int open = 0; open < 2; ++open) {
+        button(w.get(), "BtnReAnswer")->click();
+        QTRY_COMPARE(catcher.Opened.size(), open + 1);
+        QCOMPARE(catcher.Opened.last().toLocalFile(), reference);
+        QCOMPARE(FilesIn(reference), (QStringList{"a.docx", "b.xlsx"}));
+        QCOMPARE(ReadBytes(reference + QStringLiteral("/a.docx")), Document("docx", "REF-A"));
+        QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 1);
+        QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 1);
+    }
 }
 
 void TestOffice::secondVisitKeepsTheCandidatesWork()
@@ -166,9 +190,9 @@ void TestOffice::secondVisitKeepsTheCandidatesWork()
     auto again = open(); // a new exam of the same paper
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
-    // The reference files were fetched once, at the first visit.
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 1);
-    QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 1);
+    // The reference files are not fetched by a visit.
+    QCOMPARE(m_server->Requests(QStringLiteral("ref/a.docx")), 0);
+    QCOMPARE(m_server->Requests(QStringLiteral("ref/b.xlsx")), 0);
     // A new attempt starts from the material; the old work is in the backup.
     QCOMPARE(ReadBytes(candidate + QStringLiteral("/a.docx")), Document("docx", "TASK-A"));
     const QVector<TBox> boxes = m_boxes->Take();
@@ -206,16 +230,32 @@ void TestOffice::deletedTaskFileFetchedAgain()
 
 void TestOffice::filesFetchedTogether()
 {
-    // Every file of question 401 answers only after a while: the task files
-    // and the reference files are all asked for before the first answer.
+    // Every file of question 401 answers only after a while: the question
+    // shows at once, a line names the files still coming, and they are all
+    // asked for before the first answer.
     for (const char* name : {"task/a.docx", "task/sub/c.txt", "ref/a.docx", "ref/b.xlsx"})
         m_server->SetMode(QString::fromLatin1(name), TFileServer::Mode::Slow);
     m_server->SetSlowDelay(300);
-    auto w = open();
+    auto w = std::make_unique<TFrmExam>();
+    w->PaperID = 5;
+    w->StartExam();
     QCOMPARE(w->CurQuestionID(), 401);
-    QVERIFY(m_server->MaxInFlight() >= 4); // the task page may be asked for meanwhile
+    auto* state = w->findChild<QLabel*>(QStringLiteral("LFilesState"));
+    QVERIFY(state->isVisibleTo(w.get()));
+    QCOMPARE(state->text(), QStringLiteral("正在下载本题的文件：a.docx、c.txt"));
+    // Meanwhile the document cannot be opened yet, and the candidate is told why.
+    button(w.get(), "BtnOpenFile")->click();
+    QCOMPARE(m_boxes->Take(), (QVector<TBox>{{QStringLiteral("提示信息"), QStringLiteral("本题的文件正在下载，请稍候。"), TBsDlg::Icon::Information}}));
+    QVERIFY(filesSettled(w.get()));
+    QVERIFY(!state->isVisibleTo(w.get()));
+    QVERIFY(m_server->MaxInFlight() >= 2);
     QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("c.txt")}));
+    TUrlCatcher catcher;
+    button(w.get(), "BtnReAnswer")->click();
+    QCOMPARE(state->text(), QStringLiteral("正在下载参考答案的文件…"));
+    QTRY_COMPARE(catcher.Opened.size(), 1);
     QCOMPARE(FilesIn(TFrmExam::StandardAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.xlsx")}));
+    QVERIFY(!state->isVisibleTo(w.get()));
 }
 
 void TestOffice::sameLastPartFirstWins()
@@ -235,6 +275,9 @@ void TestOffice::noTaskFilesNoFolders()
     select(w.get(), 3);
     QVERIFY(!QFileInfo::exists(TFrmExam::UserAnswerFolder(404)));
     QVERIFY(!QFileInfo::exists(TFrmExam::QuestionFileFolder(404)));
+    TUrlCatcher catcher;
+    button(w.get(), "BtnReAnswer")->click();
+    QTRY_COMPARE(catcher.Opened.size(), 1);
     QCOMPARE(FilesIn(TFrmExam::StandardAnswerFolder(404)), QStringList{QStringLiteral("a.docx")});
 }
 
@@ -270,6 +313,9 @@ void TestOffice::failedTaskFileFetchedNextTime()
     QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(405)), QStringList{QStringLiteral("a.docx")});
     QCOMPARE(FilesIn(TFrmExam::QuestionFileFolder(405)), QStringList{QStringLiteral("a.docx")});
     QCOMPARE(m_server->Requests(QStringLiteral("task/missing.docx")), 1);
+    auto* state = w->findChild<QLabel*>(QStringLiteral("LFilesState"));
+    QVERIFY(state->isVisibleTo(w.get()));
+    QCOMPARE(state->text(), QStringLiteral("以下文件下载失败：missing.docx。再次进入本题时将重新下载。"));
     m_server->Put(QStringLiteral("task/missing.docx"), Document("docx", "NOW-THERE"));
     select(w.get(), 1);
     select(w.get(), 4);
@@ -379,6 +425,7 @@ void TestOffice::folderButtons()
     button(w.get(), "BtnUserDir")->click();
     button(w.get(), "BtnMaterialDir")->click();
     button(w.get(), "BtnReAnswer")->click();
+    QTRY_COMPARE(catcher.Opened.size(), 3);
     QStringList opened;
     for (const QUrl& url : std::as_const(catcher.Opened)) {
         QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));

@@ -22,6 +22,15 @@
 #include <QTimer>
 #include <QThread>
 #include <QProgressDialog>
+#include "exam/OfficeView.h"
+
+// Waits until the Office files the window fetches have arrived or failed.
+static bool officeFilesSettled(QObject* w)
+{
+    auto* office = w->findChild<TOfficeView*>();
+    return office && QTest::qWaitFor([office] { return !office->FilesPending(); }, 10000);
+}
+
 
 namespace {
 
@@ -167,6 +176,8 @@ std::unique_ptr<TFrmExam> TestOfficeUi::open(int row)
     w->PaperID = 5;
     w->StartExam();
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(row);
+    if (!officeFilesSettled(w.get()))
+        qWarning("the files of question %d did not settle", row);
     return w;
 }
 
@@ -352,6 +363,7 @@ void TestOfficeUi::officeBar()
     QVERIFY(!w->isMinimized());
     // The next question's file, then 交卷 from the bar: the same question and submission.
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    QVERIFY(officeFilesSettled(w.get()));
     w->BtnOpenFileClick();
     QCOMPARE(get<QLabel>(bar, "LBQuestion")->text(), QStringLiteral("第2题 Excel"));
     QCOMPARE(opener.Opened.size(), 2);
@@ -412,6 +424,7 @@ void TestOfficeUi::submissionScoresCheckedQuestions()
     auto w = open(0);
     WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    QVERIFY(officeFilesSettled(w.get()));
     m_bank->Statements.clear();
     m_boxes->Answers = {true};
     w->BtnCompleteClick();
@@ -438,6 +451,7 @@ void TestOfficeUi::submissionScoresOnlyThisAttempt()
     auto first = open(0);
     WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/answer/") + kWord));
     get<QListWidget>(first.get(), "Lv1")->setCurrentRow(1);
+    QVERIFY(officeFilesSettled(first.get()));
     const int firstExam = first->ExamID();
     first.reset();
     // A new attempt starts from the material (the old work goes to the
@@ -456,6 +470,7 @@ void TestOfficeUi::submissionScoresOnlyThisAttempt()
     // The first attempt, continued and submitted, still scores its own work.
     TFrmExam again;
     QVERIFY(again.OpenExistingExam(firstExam, QStringLiteral("Office 专题"), QStringLiteral("Office 专题"), 45 * 60));
+    QVERIFY(officeFilesSettled(&again));
     m_boxes->Answers = {true};
     again.BtnCompleteClick();
     QCOMPARE(m_boxes->Take().size(), 1);
@@ -493,6 +508,7 @@ void TestOfficeUi::resultCountsOfficeWork()
     auto w = open(0);
     WriteBytes(candidateWord(), word);
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    QVERIFY(officeFilesSettled(w.get()));
     if (excelWork)
         WriteBytes(TFrmExam::UserAnswerFolder(502) + u'/' + kExcel, demoFile(QStringLiteral("excel01/answer/") + kExcel));
     m_boxes->Answers = {true};
@@ -525,7 +541,9 @@ void TestOfficeUi::reviewShowsTheStoredRows()
     // submission, shown by the check window as they were.
     WriteBytes(candidateWord(), demoFile(QStringLiteral("word01/") + kWord));
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(1);
+    QVERIFY(officeFilesSettled(w.get()));
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(0);
+    QVERIFY(officeFilesSettled(w.get()));
     QCOMPARE(w->CurQuestionID(), 501);
     OfficeQuestion::Outcome stored;
     QString error;
@@ -548,6 +566,7 @@ void TestOfficeUi::reviewShowsTheStoredRows()
     QCOMPARE(window.ScoreLabel()->text(), QStringLiteral("得分：20/20分"));
     // A question this attempt never opened and without points has nothing stored.
     get<QListWidget>(w.get(), "Lv1")->setCurrentRow(2);
+    QVERIFY(officeFilesSettled(w.get()));
     QCOMPARE(w->CurQuestionID(), 503);
     QVERIFY2(w->Session().StoredCheck(&stored, &error), qPrintable(error));
     QVERIFY(!stored.HasPoints);

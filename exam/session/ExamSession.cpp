@@ -380,6 +380,23 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
             return false;
         jobs << job;
     }
+    // A question without points is compared with its reference files: those
+    // never fetched are fetched now, all at once.
+    QVector<TDownload> references;
+    for (const Job& job : std::as_const(jobs)) {
+        if (!job.Check.Points.isEmpty() || job.Check.Work.isEmpty())
+            continue;
+        const int answerId = m_sheet.Item(job.Index).AnswerID;
+        TExamQuestion row = m_rows.value(answerId);
+        QString readError;
+        if (row.AnswerID == 0 && !ExamStore::ReadQuestion(m_examId, answerId, &row, &readError)) {
+            qWarning("reference files of answer %d not fetched: %s", answerId, qPrintable(readError));
+            continue;
+        }
+        references += OfficeQuestion::ReferenceDownloads(row);
+    }
+    if (!references.isEmpty() && Dm)
+        DownloadFiles(Dm->FileBaseURL, references);
     const auto judge = [&jobs] {
         for (Job& job : jobs)
             OfficeQuestion::JudgeSubmission(&job.Check);
