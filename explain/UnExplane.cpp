@@ -3,13 +3,14 @@
 #include "VideoControl.h"
 
 #include "DbQuery.h"
-#include "LabelPictures.h"
+#include "RemoteFiles.h"
 #include "SqlText.h"
 #include "UnDm.h"
 #include "ui_UnExplane.h"
 #include "WorkArea.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -29,7 +30,7 @@ QString OfficeReferenceHtml(const QString& caption, const QList<OfficeQuestion::
     if (QFileInfo(folder).isDir())
         html += QStringLiteral("<br>参考答案文件夹：") + where.arg(link(folder, QDir::toNativeSeparators(folder)));
     else if (!files.isEmpty())
-        html += QStringLiteral("<br>参考答案文件在练习中打开本题时下载。");
+        html += QStringLiteral("<br>参考答案文件在练习中点击“参考答案”时下载。");
     return html;
 }
 
@@ -42,6 +43,7 @@ TFrmExplan::TFrmExplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     ui->PG1->setCurrentIndex(0);
     KeepInWorkArea(this);
     m_video = new TVideoControl(ui->BtnPlay, ui->TrackBar, ui->LBCur, ui->LBAll, ui->PanMp4, this);
+    ui->ImgPrase->installEventFilter(this);
 }
 
 TFrmExplan::~TFrmExplan() = default;
@@ -81,14 +83,48 @@ void TFrmExplan::LoadExplanation()
     const QString picture = q.AsString(QStringLiteral("F_PARSE_IMG"));
     if (!picture.isEmpty()) {
         ui->PG1->setTabText(2, star + ui->PG1->tabText(2));
-        const PictureKind kind = PictureKindOf(picture);
-        if (kind != PictureKind::None)
-            LoadUrlPicture(ui->ImgPrase, picture, kind);
-        if (!ui->ImgPrase->pixmap().isNull())
-            ui->ImgPrase->resize(ui->ImgPrase->pixmap().deviceIndependentSize().toSize());
+        m_picture = picture;
+        loadPicture();
     } else {
         ui->PG1->setTabVisible(2, false);
     }
+}
+
+void TFrmExplan::loadPicture()
+{
+    // The window opens at once; the picture takes its place when it comes.
+    const PictureKind kind = PictureKindOf(m_picture);
+    if (kind == PictureKind::None)
+        return;
+    QLabel* image = ui->ImgPrase;
+    image->setText(QStringLiteral("图片加载中…"));
+    image->adjustSize();
+    m_pictureFailed = false;
+    m_pictureLoad = StartPictures(Dm->FileBaseURL, {TImageLoad{m_picture, kind, {}, false}}, [this, image](QVector<TImageLoad>& loads) {
+        if (loads.constFirst().Loaded) {
+            image->setPixmap(QPixmap::fromImage(loads.constFirst().Image));
+            image->resize(image->pixmap().deviceIndependentSize().toSize());
+            return;
+        }
+        m_pictureFailed = true;
+        image->setText(QStringLiteral("图片加载失败，点击重试"));
+        image->adjustSize();
+    });
+}
+
+bool TFrmExplan::PicturePending() const
+{
+    return m_pictureLoad.Running();
+}
+
+bool TFrmExplan::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the failed picture's line fetches it again.
+    if (watched == ui->ImgPrase && event->type() == QEvent::MouseButtonRelease && m_pictureFailed) {
+        loadPicture();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmExplan::OpenVideo(const QString& name)

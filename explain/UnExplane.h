@@ -2,6 +2,8 @@
 // The explanation window: the correct answer and the text, video and picture
 // explanations of one question.
 
+#include "RemoteFiles.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -44,7 +46,17 @@ public:
     bool WasPaused() const;
     qint64 Duration() const; // microseconds
 
+    // The explanation's picture is still coming.
+    bool PicturePending() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void loadPicture();
+    QString m_picture;
+    bool m_pictureFailed = false;
+    TTransfers m_pictureLoad;
     std::unique_ptr<Ui::FrmExplan> ui;
     TVideoControl* m_video = nullptr;
 };

@@ -90,6 +90,7 @@ private slots:
     void formatMediaTime();
     void loadExplanation_data();
     void loadExplanation();
+    void pictureFailsThenRetries();
     void noRowOrTwoRows();
     void playPauseCaptions();
     void withoutMediaLibraries();
@@ -121,6 +122,7 @@ void TestExplain::init()
     Dm->UserID = 3;
     Dm->FileBaseURL = m_server->BaseUrl();
     Http::SetTransferTimeout(3000);
+    ForgetPictures(); // each test's server has pictures of its own under the same names
     TVideoControl::LibrariesAvailable() = true;
 }
 
@@ -354,6 +356,26 @@ void TestExplain::loadExplanation_data()
     QTest::newRow("all three") << 6 << "正确答案：D" << QStringList{"★文字解析", "★视频解析", "★图片解析"} << "全部" << QSize(50, 20);
 }
 
+void TestExplain::pictureFailsThenRetries()
+{
+    // The window opens while its picture is missing, says so, and fetches it
+    // again on a click once it is there.
+    m_server->SetMode(QStringLiteral("p.png"), TFileServer::Mode::NotFound);
+    TFrmExplan w;
+    w.QuestionID = 4;
+    w.LoadExplanation();
+    auto* image = get<QLabel>(&w, "ImgPrase");
+    QCOMPARE(image->text(), QStringLiteral("图片加载中…"));
+    QVERIFY(QTest::qWaitFor([&w] { return !w.PicturePending(); }, 10000));
+    QCOMPARE(image->text(), QStringLiteral("图片加载失败，点击重试"));
+    QVERIFY(image->pixmap().isNull());
+    m_server->SetMode(QStringLiteral("p.png"), TFileServer::Mode::Normal);
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(QTest::qWaitFor([&w] { return !w.PicturePending(); }, 10000));
+    QCOMPARE(image->pixmap().size(), QSize(50, 20));
+    QCOMPARE(m_server->Requests(QStringLiteral("p.png")), 2);
+}
+
 void TestExplain::loadExplanation()
 {
     QFETCH(int, question);
@@ -365,6 +387,7 @@ void TestExplain::loadExplanation()
     QCOMPARE(w.windowTitle(), QStringLiteral("查看解析"));
     w.QuestionID = question;
     w.LoadExplanation();
+    QVERIFY(QTest::qWaitFor([&w] { return !w.PicturePending(); }, 10000));
     QCOMPARE(get<QLabel>(&w, "LBAnswer")->text(), answer);
     auto* pages = get<QTabWidget>(&w, "PG1");
     QStringList shown;
@@ -631,7 +654,7 @@ void TestExplain::officeReferenceAsFileNames_data()
     QTest::newRow("fetched: names and folder open")
         << true << QStringLiteral("正确答案：计算机发展简史.docx、<b>表.xlsx\n参考答案文件夹：{folder}");
     QTest::newRow("not fetched: plain names")
-        << false << QStringLiteral("正确答案：计算机发展简史.docx、<b>表.xlsx\n参考答案文件在练习中打开本题时下载。");
+        << false << QStringLiteral("正确答案：计算机发展简史.docx、<b>表.xlsx\n参考答案文件在练习中点击“参考答案”时下载。");
 }
 
 void TestExplain::officeReferenceAsFileNames()
