@@ -3,7 +3,6 @@
 #include "ExamLogic.h"
 #include "ExamStore.h"
 #include "ExamWidgets.h"
-#include "LabelPictures.h"
 #include "RemoteFiles.h"
 
 #include <QButtonGroup>

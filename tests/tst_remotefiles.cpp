@@ -2,7 +2,6 @@
 // against a loopback file server.
 
 #include "FileServer.h"
-#include "LabelPictures.h"
 #include "RemoteFiles.h"
 #include "TestSupport.h"
 
@@ -34,6 +33,7 @@ private slots:
     void pictureLoaders();
     void picturesFetchedTogether();
     void timersHeldDuringTransfer();
+    void startedTransfersLeaveTheLoopRunning();
     void limitsFromText_data();
     void limitsFromText();
     void limitsFromTheBank();
@@ -270,22 +270,19 @@ void TestRemoteFiles::pictureLoaders()
 void TestRemoteFiles::picturesFetchedTogether()
 {
     TFileServer server;
-    QVector<QLabel*> labels;
-    QVector<TPictureLoad> loads;
-    std::vector<std::unique_ptr<QLabel>> owned;
+    QVector<TImageLoad> loads;
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("p%1.png").arg(i);
         server.Put(name, TestPicture("PNG", 10 + i, 10));
         server.SetMode(name, TFileServer::Mode::Slow);
-        owned.push_back(std::make_unique<QLabel>());
-        loads << TPictureLoad{owned.back().get(), name, PictureKind::Png, false};
+        loads << TImageLoad{name, PictureKind::Png, {}, false};
     }
     server.SetSlowDelay(400);
-    QCOMPARE(LoadPictures(server.BaseUrl(), loads), 7);
+    QCOMPARE(FetchPictures(server.BaseUrl(), loads), 7);
     // All seven were asked for before the first answer came: one wait, not seven.
     QCOMPARE(server.MaxInFlight(), 7);
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(owned[static_cast<size_t>(i)]->pixmap().width(), 10 + i);
+        QCOMPARE(loads.at(i).Image.width(), 10 + i);
 }
 
 void TestRemoteFiles::timersHeldDuringTransfer()
@@ -303,10 +300,9 @@ void TestRemoteFiles::timersHeldDuringTransfer()
             ++ticksDuringWait;
     });
     windowTimer.start(20);
-    QLabel image;
-    QVector<TPictureLoad> loads{TPictureLoad{&image, QStringLiteral("slow.png"), PictureKind::Png, false}};
+    QVector<TImageLoad> loads{TImageLoad{QStringLiteral("slow.png"), PictureKind::Png, {}, false}};
     waiting = true;
-    LoadPictures(server.BaseUrl(), loads);
+    FetchPictures(server.BaseUrl(), loads);
     waiting = false;
     QCOMPARE(ticksDuringWait, 0);
     QVERIFY(loads.first().Loaded);
@@ -314,6 +310,45 @@ void TestRemoteFiles::timersHeldDuringTransfer()
     int after = 0;
     connect(&windowTimer, &QTimer::timeout, this, [&] { ++after; });
     QTRY_VERIFY(after > 0);
+}
+
+void TestRemoteFiles::startedTransfersLeaveTheLoopRunning()
+{
+    TFileServer server;
+    server.Put(QStringLiteral("slow.png"), TestPicture("PNG", 20, 10, Qt::gray));
+    server.SetMode(QStringLiteral("slow.png"), TFileServer::Mode::Slow);
+    server.SetSlowDelay(500);
+    ForgetPictures();
+    QWidget window;
+    QTimer windowTimer(&window);
+    int ticks = 0;
+    connect(&windowTimer, &QTimer::timeout, this, [&] { ++ticks; });
+    windowTimer.start(20);
+    int done = 0;
+    QSize got;
+    const auto picture = [] { return QVector<TImageLoad>{TImageLoad{QStringLiteral("slow.png"), PictureKind::Png, {}, false}}; };
+    TTransfers running = StartPictures(server.BaseUrl(), picture(), [&](QVector<TImageLoad>& loads) {
+        ++done;
+        got = loads.constFirst().Image.size();
+    });
+    QVERIFY(running.Running());
+    QCOMPARE(done, 0); // returns at once
+    QTRY_COMPARE(done, 1);
+    QVERIFY(ticks >= 10); // the window's timer ran all along
+    QCOMPARE(got, QSize(20, 10));
+    QVERIFY(!running.Running());
+    // Seen once, it comes from memory: done runs before the call returns.
+    TTransfers again = StartPictures(server.BaseUrl(), picture(), [&](QVector<TImageLoad>&) { ++done; });
+    QCOMPARE(done, 2);
+    QCOMPARE(server.Requests(QStringLiteral("slow.png")), 1);
+    // Transfers ended by their owner never report.
+    ForgetPictures();
+    {
+        TTransfers ended = StartPictures(server.BaseUrl(), picture(), [&](QVector<TImageLoad>&) { ++done; });
+        QVERIFY(ended.Running());
+    }
+    QTest::qWait(1000);
+    QCOMPARE(done, 2);
 }
 
 QTEST_MAIN(TestRemoteFiles)
