@@ -3,9 +3,14 @@
 // through the FreeTDS driver and the loopback TDS stand-in, printed beside the
 // same move on the embedded bank measured in the same run. The stand-in keeps
 // its bank in memory and sits on loopback, so the ratio shows what the ODBC
-// engine and the protocol cost, not a real server's disk or network.
+// engine and the protocol cost, not a real server's disk or network. Then the
+// same moves with the answer journal (as after a login): the server answering,
+// and the server frozen (it takes the connection and never answers), which a
+// move must not notice.
 
+#include "AnswerJournal.h"
 #include "BenchUtil.h"
+#include "OdbcConnection.h"
 #include "ProcessSetup.h"
 #include "ProgramFolder.h"
 #include "TdsServer.h"
@@ -33,8 +38,8 @@ QStringList paperRows()
     return rows;
 }
 
-// Moves on the data module now in Dm.
-TSamples moves()
+// Moves on the data module now in Dm; started runs once the exam is open.
+TSamples moves(const std::function<void()>& started = {})
 {
     Dm->UserID = 1;
     Dm->SubjectID = 11;
@@ -43,6 +48,8 @@ TSamples moves()
     exam.StartExam();
     exam.show();
     QCoreApplication::processEvents();
+    if (started)
+        started();
     auto* sheet = exam.findChild<QListWidget*>(QStringLiteral("Lv1"));
     TSamples samples;
     for (int i = 0; i < kMoves + 10; ++i) {
@@ -99,5 +106,23 @@ int main(int argc, char** argv)
     Report("move over SQL Server (TDS stand-in, p95)", Ms(tds.P95()),
            Ms(embedded.P95()) + QStringLiteral(" embedded (%1 x)").arg(tds.P95() / embedded.P95(), 0, 'f', 2),
            QStringLiteral("<= 15 ms"));
+    // With the journal, as the client runs on SQL Server after a login.
+    dm.StartJournal();
+    const TSamples journalled = moves();
+    // A statement the frozen server never answers gives up after 5 s.
+    TOdbcConnection::SetStatementTimeout(5);
+    const TSamples frozen = moves([&server] { server.Freeze(true); });
+    const int waiting = dm.Journal->Pending();
+    server.Freeze(false);
+    dm.Journal->Kick();
+    const bool drained = dm.Journal->WaitUntilEmpty(120000);
+    Report("move with the journal, server answering (p50)", Ms(journalled.P50()),
+           Ms(tds.P50()) + QStringLiteral(" stored directly"), QStringLiteral("<= 15 ms"));
+    Report("move with the journal, server frozen (p95)", Ms(frozen.P95()),
+           Ms(journalled.P95()) + QStringLiteral(" server answering (%1 x)").arg(frozen.P95() / journalled.P95(), 0, 'f', 2),
+           QStringLiteral("the same as with the server answering"));
+    Report("stores waiting while frozen, sent after", QStringLiteral("%1 waiting, %2").arg(waiting).arg(drained ? QStringLiteral("all sent") : QStringLiteral("NOT SENT")),
+           QStringLiteral("%1 moves").arg(kMoves + 10), QStringLiteral("all sent once the server answers"));
+    dm.Journal.reset();
     return 0;
 }
