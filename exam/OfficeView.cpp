@@ -30,6 +30,7 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
     m_filesState = new QLabel(m_controls.PageHost);
     m_filesState->setObjectName(QStringLiteral("LFilesState"));
     m_filesState->setWordWrap(true);
+    m_filesState->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // one line over the page, the page takes the rest
     m_filesState->hide();
     if (auto* box = qobject_cast<QBoxLayout*>(m_controls.PageHost->layout()))
         box->insertWidget(0, m_filesState);
@@ -44,12 +45,18 @@ void TOfficeView::showFilesState(const QString& text, bool failed)
 
 bool TOfficeView::FilesPending() const
 {
-    return m_taskLoads.Running() || m_referenceLoads.Running();
+    return running(m_taskLoads) || running(m_referenceLoads);
+}
+
+bool TOfficeView::running(const std::map<int, TTransfers>& loads) const
+{
+    const auto load = loads.find(m_shownId);
+    return load != loads.end() && load->second.Running();
 }
 
 bool TOfficeView::taskFilesComing()
 {
-    if (!m_taskLoads.Running())
+    if (!running(m_taskLoads))
         return false;
     TBsDlg::Information(dialogParent(), kInfoTitle, QStringLiteral("本题的文件正在下载，请稍候。"));
     return true;
@@ -114,22 +121,32 @@ void TOfficeView::Show(const TExamQuestion& question, int examId, const QString&
         if (wb1)
             wb1->SetUrl(QUrl(RemoteUrl(fileBaseUrl, question.Page), QUrl::TolerantMode));
     }
-    // What the question before still fetches stays where it is meant to go,
-    // but nothing of it is shown here.
-    m_taskLoads.End();
-    m_referenceLoads.End();
+    // What an earlier question still fetches goes on into its folders; only
+    // the line over the page is this question's.
+    for (auto* loads : {&m_taskLoads, &m_referenceLoads}) {
+        for (auto load = loads->begin(); load != loads->end();)
+            load = load->second.Running() ? std::next(load) : loads->erase(load);
+    }
+    const int id = question.QuestionID;
+    m_shownId = id;
     m_fileBaseUrl = fileBaseUrl;
     QString backup;
     OfficeQuestion::PrepareFolders(question, examId, &backup);
-    QVector<TDownload> task = OfficeQuestion::TaskDownloads(question);
+    QVector<TDownload> task = running(m_taskLoads) ? QVector<TDownload>() : OfficeQuestion::TaskDownloads(question);
     QStringList coming;
     for (const TDownload& d : std::as_const(task)) {
         if (IsSafeLocalName(UrlFileName(d.Name)) && !coming.contains(UrlFileName(d.Name)))
             coming << UrlFileName(d.Name);
     }
+    if (running(m_taskLoads))
+        coming = m_coming.value(id);
     showFilesState(coming.isEmpty() ? QString() : QStringLiteral("正在下载本题的文件：") + coming.join(QStringLiteral("、")), false);
-    if (!coming.isEmpty()) {
-        m_taskLoads = StartDownloads(fileBaseUrl, std::move(task), [this](QVector<TDownload>& done) {
+    if (!coming.isEmpty() && !running(m_taskLoads)) {
+        m_coming.insert(id, coming);
+        m_taskLoads[id] = StartDownloads(fileBaseUrl, std::move(task), [this, id](QVector<TDownload>& done) {
+            m_coming.remove(id);
+            if (id != m_shownId)
+                return;
             QStringList failed;
             for (const TDownload& d : std::as_const(done)) {
                 const QString file = UrlFileName(d.Name);
@@ -155,7 +172,7 @@ void TOfficeView::OpenFolder(const QString& folder)
 
 void TOfficeView::OpenReference(const TExamQuestion& question)
 {
-    if (m_referenceLoads.Running())
+    if (running(m_referenceLoads))
         return;
     const QString folder = OfficeQuestion::StandardAnswerFolder(question.QuestionID);
     QVector<TDownload> references = OfficeQuestion::ReferenceDownloads(question);
@@ -163,7 +180,11 @@ void TOfficeView::OpenReference(const TExamQuestion& question)
     const bool beforeFailed = m_filesState->styleSheet().contains(QLatin1String("d81e06"));
     showFilesState(QStringLiteral("正在下载参考答案的文件…"), false);
     // With every file there already the folder opens at once.
-    m_referenceLoads = StartDownloads(m_fileBaseUrl, std::move(references), [this, folder, before, beforeFailed](QVector<TDownload>&) {
+    const int id = question.QuestionID;
+    m_referenceLoads[id] = StartDownloads(m_fileBaseUrl, std::move(references), [this, id, folder, before, beforeFailed](QVector<TDownload>&) {
+        // Asked for on another question: the files are there, the folder stays shut.
+        if (id != m_shownId)
+            return;
         showFilesState(before, beforeFailed);
         OpenFolder(folder);
     });

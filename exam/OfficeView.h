@@ -9,7 +9,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QHash>
+#include <QStringList>
+
 #include <functional>
+#include <map>
 #include <memory>
 
 class IPageView;
@@ -88,8 +92,12 @@ private:
 
     QLabel* m_filesState = nullptr;
     QString m_fileBaseUrl;
-    TTransfers m_taskLoads;
-    TTransfers m_referenceLoads;
+    // Running transfers by question id: a question left goes on fetching.
+    bool running(const std::map<int, TTransfers>& loads) const;
+    std::map<int, TTransfers> m_taskLoads;
+    std::map<int, TTransfers> m_referenceLoads;
+    QHash<int, QStringList> m_coming; // names still coming, by question id
+    int m_shownId = 0;
 
     QWidget* m_window;
     std::unique_ptr<TFrmOfficeBar> m_bar;

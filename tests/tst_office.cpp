@@ -56,6 +56,7 @@ private slots:
     void deletedTaskFileFetchedAgain();
     void sameLastPartFirstWins();
     void filesFetchedTogether();
+    void leftQuestionKeepsFetching();
     void noTaskFilesNoFolders();
     void failedTaskFileFetchedNextTime();
     void brokenDocumentsNotKept_data();
@@ -256,6 +257,30 @@ void TestOffice::filesFetchedTogether()
     QTRY_COMPARE(catcher.Opened.size(), 1);
     QCOMPARE(FilesIn(TFrmExam::StandardAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.xlsx")}));
     QVERIFY(!state->isVisibleTo(w.get()));
+}
+
+void TestOffice::leftQuestionKeepsFetching()
+{
+    // The candidate moves on while question 401's files are coming: they
+    // still arrive in its folders, the next question's line is its own, and
+    // coming back fetches nothing again.
+    for (const char* name : {"task/a.docx", "task/sub/c.txt"})
+        m_server->SetMode(QString::fromLatin1(name), TFileServer::Mode::Slow);
+    m_server->SetSlowDelay(600);
+    auto w = std::make_unique<TFrmExam>();
+    w->PaperID = 5;
+    w->StartExam();
+    QCOMPARE(w->CurQuestionID(), 401);
+    select(w.get(), 2);
+    QCOMPARE(w->CurQuestionID(), 403);
+    auto* state = w->findChild<QLabel*>(QStringLiteral("LFilesState"));
+    QVERIFY(!state->isVisibleTo(w.get()));
+    QTRY_COMPARE(FilesIn(TFrmExam::UserAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("c.txt")}));
+    QVERIFY(!state->isVisibleTo(w.get())); // 401's end says nothing on 403's page
+    select(w.get(), 0);
+    QVERIFY(!state->isVisibleTo(w.get()));
+    QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
+    QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
 }
 
 void TestOffice::sameLastPartFirstWins()
