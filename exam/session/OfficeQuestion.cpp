@@ -284,14 +284,6 @@ QVector<TDownload> ReferenceDownloads(const TExamQuestion& question)
     return downloads;
 }
 
-void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup)
-{
-    PrepareFolders(question, examId, backup);
-    // Task and reference files all at once; what is there is not fetched again.
-    QVector<TDownload> downloads = TaskDownloads(question) + ReferenceDownloads(question);
-    DownloadFiles(fileBaseUrl, downloads);
-}
-
 bool LoadPoints(int questionId, QList<OfficeCheck::CheckPoint>* points, QString* error)
 {
     if (!Dm) {

@@ -48,18 +48,15 @@ struct ReferenceFile
 };
 QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNames);
 
-// Makes the folders and fetches the files from the file server: the material
-// into the material folder and, where the candidate has no copy yet, into the
-// candidate folder; the reference files. The candidate folder becomes the
-// attempt's: another attempt's work moves into its backup (and stays that
-// attempt's copy), and this attempt's own copy comes back, or the material
-// when it has none. *backup receives the backup folder's name relative to the
-// candidate folder when work moved there, else empty.
-void Prepare(const TExamQuestion& question, int examId, const QString& fileBaseUrl, QString* backup = nullptr);
-// Prepare in parts, for a window that fetches without waiting: the folders
-// made the attempt's (nothing fetched), then what is still to be fetched of
-// the task files and of the reference files (whose folder is made).
+// Makes the folders ready for an attempt, fetching nothing: the candidate
+// folder becomes the attempt's: another attempt's work moves into its backup
+// (and stays that attempt's copy), and this attempt's own copy comes back, or
+// the material when it has none. *backup receives the backup folder's name
+// relative to the candidate folder when work moved there, else empty.
 void PrepareFolders(const TExamQuestion& question, int examId, QString* backup = nullptr);
+// What is still to be fetched from the file server: the task files into the
+// material folder and, where the candidate has no copy yet, into the
+// candidate folder; the reference files into theirs (which this makes).
 QVector<TDownload> TaskDownloads(const TExamQuestion& question);
 QVector<TDownload> ReferenceDownloads(const TExamQuestion& question);
 
