@@ -54,9 +54,9 @@ QList<ReferenceFile> LocalReferenceFiles(int questionId, const QString& remoteNa
 // the material when it has none. *backup receives the backup folder's name
 // relative to the candidate folder when work moved there, else empty.
 void PrepareFolders(const TExamQuestion& question, int examId, QString* backup = nullptr);
-// What is still to be fetched from the file server: the task files into the
-// material folder and, where the candidate has no copy yet, into the
-// candidate folder; the reference files into theirs (which this makes).
+// What is still to be fetched from the file server: the task files the
+// candidate has no copy of yet, into the candidate folder and on into the
+// material folder; the reference files into theirs (which this makes).
 QVector<TDownload> TaskDownloads(const TExamQuestion& question);
 QVector<TDownload> ReferenceDownloads(const TExamQuestion& question);
 
