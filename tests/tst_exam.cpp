@@ -479,11 +479,17 @@ void TestExam::picturesDoNotHoldTheQuestion_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("arrives");
     QTest::addColumn<bool>("slow");
-    QTest::newRow("slow server") << int(TFileServer::Mode::Slow) << true << true;
-    QTest::newRow("not found") << int(TFileServer::Mode::NotFound) << false << false;
-    QTest::newRow("server error") << int(TFileServer::Mode::ServerError) << false << false;
-    QTest::newRow("cut short") << int(TFileServer::Mode::CutShort) << false << false;
-    QTest::newRow("trickle past the deadline") << int(TFileServer::Mode::Trickle) << false << true;
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<QByteArray>("body"); // empty: a picture
+    QTest::newRow("slow server") << int(TFileServer::Mode::Slow) << true << true << 700 << QByteArray();
+    QTest::newRow("never answering") << int(TFileServer::Mode::Slow) << false << true << 20000 << QByteArray();
+    QTest::newRow("not found") << int(TFileServer::Mode::NotFound) << false << false << 0 << QByteArray();
+    QTest::newRow("server error") << int(TFileServer::Mode::ServerError) << false << false << 0 << QByteArray();
+    QTest::newRow("cut short") << int(TFileServer::Mode::CutShort) << false << false << 0 << QByteArray();
+    QTest::newRow("trickle past the deadline") << int(TFileServer::Mode::Trickle) << false << true << 300 << QByteArray();
+    QTest::newRow("endless body") << int(TFileServer::Mode::Endless) << false << false << 0 << QByteArray();
+    QTest::newRow("HTML page with 200") << int(TFileServer::Mode::Normal) << false << false << 0
+                                        << QByteArray("<html><body>502 Bad Gateway</body></html>");
 }
 
 void TestExam::picturesDoNotHoldTheQuestion()
@@ -491,11 +497,14 @@ void TestExam::picturesDoNotHoldTheQuestion()
     QFETCH(int, mode);
     QFETCH(bool, arrives);
     QFETCH(bool, slow);
+    QFETCH(int, delay);
+    QFETCH(QByteArray, body);
     // Names of their own: a picture seen by an earlier case would come from memory.
-    const QString name = QStringLiteral("wait%1.png").arg(mode);
-    m_server->Put(name, TestPicture("PNG", 50, 80));
+    static int cases = 0;
+    const QString name = QStringLiteral("wait%1.png").arg(++cases);
+    m_server->Put(name, body.isEmpty() ? TestPicture("PNG", 50, 80) : body);
     m_server->SetMode(name, TFileServer::Mode(mode));
-    m_server->SetSlowDelay(700);
+    m_server->SetSlowDelay(delay);
     Http::SetLimits({1024 * 1024, 1500}, {});
     const auto limits = qScopeGuard([] { Http::SetLimits({}, {}); });
     m_bank->Exec(QStringLiteral("UPDATE T_QUESTION SET F_QUESTION_TIMG='%1' WHERE F_QUESTION_ID=301").arg(name));
@@ -524,6 +533,7 @@ void TestExam::picturesDoNotHoldTheQuestion()
     QCOMPARE(title->text(), QStringLiteral("图片加载失败，点击重试"));
     // A click on the failed picture fetches it again (and ticks nothing).
     m_server->SetMode(name, TFileServer::Mode::Normal);
+    m_server->Put(name, TestPicture("PNG", 50, 80));
     const int requests = m_server->Requests(name);
     QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(title->text(), QStringLiteral("图片加载中…"));
