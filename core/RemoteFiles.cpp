@@ -26,6 +26,22 @@ bool isBlank(QChar c)
 }
 
 int g_timeout = 15000;
+
+// The waiting form of a transfer started without waiting: start is given what
+// to do when done (take the items back, leave the wait) and returns the
+// running transfers; the window that asked waits the way BlockingWait does.
+template <typename Item, typename Start> void waitFor(QVector<Item>& items, Start&& start)
+{
+    QEventLoop loop;
+    bool ended = false;
+    TTransfers running = start([&](QVector<Item>& done) {
+        items = done;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        BlockingWait::Run(loop);
+}
 TTransferLimits g_pictureLimits;
 TTransferLimits g_fileLimits;
 
@@ -143,15 +159,7 @@ TTransfers Start(QVector<TFetch> fetches, const TTransferLimits& limits, std::fu
 
 void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)
 {
-    QEventLoop loop;
-    bool ended = false;
-    TTransfers running = Start(fetches, limits, [&](QVector<TFetch>& done) {
-        fetches = done;
-        ended = true;
-        loop.quit();
-    });
-    if (!ended)
-        BlockingWait::Run(loop);
+    waitFor(fetches, [&](auto done) { return Start(fetches, limits, std::move(done)); });
 }
 
 } // namespace Http
@@ -265,15 +273,7 @@ TTransfers StartDownloads(const QString& baseUrl, QVector<TDownload> downloads,
 
 void DownloadFiles(const QString& baseUrl, QVector<TDownload>& downloads)
 {
-    QEventLoop loop;
-    bool ended = false;
-    TTransfers running = StartDownloads(baseUrl, downloads, [&](QVector<TDownload>& done) {
-        downloads = done;
-        ended = true;
-        loop.quit();
-    });
-    if (!ended)
-        BlockingWait::Run(loop);
+    waitFor(downloads, [&](auto done) { return StartDownloads(baseUrl, downloads, std::move(done)); });
 }
 
 void DownloadFile(const QString& baseUrl, const QString& name, const QString& folder, QString* localPath,
@@ -343,15 +343,7 @@ TTransfers startPictures(const QString& baseUrl, QVector<TImageLoad> loads, bool
 
 int FetchPictures(const QString& baseUrl, QVector<TImageLoad>& loads)
 {
-    QEventLoop loop;
-    bool ended = false;
-    TTransfers running = startPictures(baseUrl, loads, false, [&](QVector<TImageLoad>& done) {
-        loads = done;
-        ended = true;
-        loop.quit();
-    });
-    if (!ended)
-        BlockingWait::Run(loop);
+    waitFor(loads, [&](auto done) { return startPictures(baseUrl, loads, false, std::move(done)); });
     return int(std::count_if(loads.cbegin(), loads.cend(), [](const TImageLoad& l) { return l.Loaded; }));
 }
 
