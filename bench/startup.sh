@@ -3,10 +3,18 @@
 # program, under Xvfb with a window manager: each run starts the program and
 # waits for the window manager to list its window. Runs alternate between the
 # two programs so both see the same machine. Prints medians and the ratio.
-# Usage: bench/startup.sh BUILD_DIR [RUNS]
+# Given an earlier client (a copy of an older build's program folder, with its
+# bank), it runs in the same rotation and gets a line of its own, so a change
+# is measured before and after on the same machine at the same time.
+# Usage: bench/startup.sh BUILD_DIR [RUNS] [EARLIER_CLIENT]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-9}
+earlier=${3:-}
+if [ -n "$earlier" ]; then
+  earlier=$(cd "$(dirname "$earlier")" && pwd)/$(basename "$earlier")
+  [ -x "$earlier" ] || { echo "start time: $earlier is not a program"; exit 1; }
+fi
 for tool in Xvfb openbox xprop; do
   command -v $tool >/dev/null || { echo "start time: skipped ($tool missing; apt-get install xvfb openbox x11-utils)"; exit 0; }
 done
@@ -48,10 +56,13 @@ time_to_window() {
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-client=() minimal=() crss=() mrss=()
+client=() minimal=() crss=() mrss=() older=() orss=()
 for i in $(seq "$runs"); do
   read -r t r < <(cd "$build/yanqiao" && time_to_window ./yanqiao); client+=("$t"); crss+=("$r")
   read -r t r < <(time_to_window "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r")
+  if [ -n "$earlier" ]; then
+    read -r t r < <(cd "$(dirname "$earlier")" && time_to_window "./$(basename "$earlier")"); older+=("$t"); orss+=("$r")
+  fi
 done
 c=$(printf '%s\n' "${client[@]}" | median)
 m=$(printf '%s\n' "${minimal[@]}" | median)
@@ -61,3 +72,9 @@ printf '%-44s %-34s | baseline %-30s | goal %s\n' "start to login window mapped 
   "$m ms one-dialog program ($(awk -v a="$c" -v b="$m" 'BEGIN{printf "%.2f", a/b}') x)" "<= 500 ms, <= 1.3 x"
 printf '%-44s %-34s | baseline %-30s | goal %s\n' "resident memory, login window (own process)" "$cr MB" \
   "$mr MB one-dialog program" "-"
+if [ -n "$earlier" ]; then
+  o=$(printf '%s\n' "${older[@]}" | median)
+  orr=$(printf '%s\n' "${orss[@]}" | median)
+  printf '%-44s %-34s | baseline %-30s | goal %s\n' "earlier client, same runs (median)" "$o ms, $orr MB" \
+    "$m ms one-dialog program ($(awk -v a="$o" -v b="$m" 'BEGIN{printf "%.2f", a/b}') x)" "-"
+fi
