@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
+    OpenSessionBusEarly();
     NameApplication();
     return RunEntrySequence(app);
 }
