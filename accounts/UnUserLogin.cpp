@@ -20,8 +20,9 @@ namespace {
 const QString kTitle = QStringLiteral("登录");
 } // namespace
 
-// Fixed border, no caption buttons. Given to the dialog as it is made: set
-// later, the flags would make the window again with all of its children.
+// Fixed border, no caption buttons. Given to the dialog as it is made: set on
+// the finished form, the flags would move the dialog to its parent again and
+// restyle every child.
 TFrmUserLOgin::TFrmUserLOgin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::FrmUserLOgin>())
