@@ -47,21 +47,24 @@ time_to_window() {
   read -r -t 20 line <&3 || true # the list with the new window
   t1=$(date +%s%N)
   sleep 0.3
-  local rss
+  local rss cpu
   rss=$(awk '/VmRSS/ {printf "%.0f", $2/1024}' /proc/$pid/status 2>/dev/null || echo 0)
+  # Processor time of all its threads so far (start, window, first paint):
+  # unlike the wall time it hardly moves when other work shares the machine.
+  cpu=$(cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s / 1e6}')
   kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
   kill $spypid 2>/dev/null; wait $spypid 2>/dev/null || true
   exec 3<&-
-  echo "$(( (t1 - t0) / 1000000 )) $rss"
+  echo "$(( (t1 - t0) / 1000000 )) $rss ${cpu:-0}"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-client=() minimal=() crss=() mrss=() older=() orss=()
+client=() minimal=() crss=() mrss=() older=() orss=() ccpu=() mcpu=() ocpu=()
 for i in $(seq "$runs"); do
-  read -r t r < <(cd "$build/yanqiao" && time_to_window ./yanqiao); client+=("$t"); crss+=("$r")
-  read -r t r < <(time_to_window "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r")
+  read -r t r u < <(cd "$build/yanqiao" && time_to_window ./yanqiao); client+=("$t"); crss+=("$r"); ccpu+=("$u")
+  read -r t r u < <(time_to_window "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r"); mcpu+=("$u")
   if [ -n "$earlier" ]; then
-    read -r t r < <(cd "$(dirname "$earlier")" && time_to_window "./$(basename "$earlier")"); older+=("$t"); orss+=("$r")
+    read -r t r u < <(cd "$(dirname "$earlier")" && time_to_window "./$(basename "$earlier")"); older+=("$t"); orss+=("$r"); ocpu+=("$u")
   fi
 done
 c=$(printf '%s\n' "${client[@]}" | median)
@@ -72,9 +75,14 @@ printf '%-44s %-34s | baseline %-30s | goal %s\n' "start to login window mapped 
   "$m ms one-dialog program ($(awk -v a="$c" -v b="$m" 'BEGIN{printf "%.2f", a/b}') x)" "<= 500 ms, <= 1.3 x"
 printf '%-44s %-34s | baseline %-30s | goal %s\n' "resident memory, login window (own process)" "$cr MB" \
   "$mr MB one-dialog program" "-"
+cc=$(printf '%s\n' "${ccpu[@]}" | median)
+mc=$(printf '%s\n' "${mcpu[@]}" | median)
+printf '%-44s %-34s | baseline %-30s | goal %s\n' "processor time, start to 0.3 s after (median)" "$cc ms" \
+  "$mc ms one-dialog program ($(awk -v a="$cc" -v b="$mc" 'BEGIN{printf "%.2f", a/b}') x)" "-"
 if [ -n "$earlier" ]; then
   o=$(printf '%s\n' "${older[@]}" | median)
   orr=$(printf '%s\n' "${orss[@]}" | median)
-  printf '%-44s %-34s | baseline %-30s | goal %s\n' "earlier client, same runs (median)" "$o ms, $orr MB" \
+  oc=$(printf '%s\n' "${ocpu[@]}" | median)
+  printf '%-44s %-34s | baseline %-30s | goal %s\n' "earlier client, same runs (median)" "$o ms, $orr MB, $oc ms processor" \
     "$m ms one-dialog program ($(awk -v a="$o" -v b="$m" 'BEGIN{printf "%.2f", a/b}') x)" "-"
 fi
