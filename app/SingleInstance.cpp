@@ -73,6 +73,17 @@ bool TSingleInstance::Acquire()
         ::close(fd);
         return false;
     }
+    // The holder's process id, written as Qt's lock file writes it: a copy
+    // of an earlier version (which took a Qt lock file under the same name)
+    // then sees whether the holder still runs instead of taking the file for
+    // a damaged lock.
+    const QByteArray holder = QByteArray::number(qint64(::getpid())) + "\n\n\n";
+    if (::ftruncate(fd, 0) == 0) {
+        ssize_t written = -1;
+        do
+            written = ::write(fd, holder.constData(), size_t(holder.size()));
+        while (written < 0 && errno == EINTR);
+    }
     m_fd = fd;
     return true;
 #else

@@ -27,11 +27,18 @@ for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 sleep 1
 unset QT_QPA_PLATFORM
+# The single-copy lock lies in the temporary folder (where the session has no
+# runtime folder): one of this run's own, so that a client running elsewhere on
+# the machine does not count as a running copy.
+export TMPDIR=$work
+login="用户登录"
 
 # Milliseconds from start to the first new entry in the window manager's
 # list. The spy's lines arrive as X property events through a pipe, so the
 # wait blocks on the event instead of polling (which would load a core).
 time_to_window() {
+  local want=$1
+  shift
   local fifo=$work/spy.fifo
   rm -f "$fifo"
   mkfifo "$fifo"
@@ -47,6 +54,11 @@ time_to_window() {
   read -r -t 20 line <&3 || true # the list with the new window
   t1=$(date +%s%N)
   sleep 0.3
+  # The window timed must be the one meant: a copy of the client running
+  # elsewhere would show the "already running" box instead.
+  local title
+  title=$(xprop -id "${line##* }" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')
+  [ -z "$want" ] || [ "$title" = "$want" ] || echo "start time: the window shown was \"$title\", not \"$want\"" >&2
   local rss cpu
   rss=$(awk '/VmRSS/ {printf "%.0f", $2/1024}' /proc/$pid/status 2>/dev/null || echo 0)
   # Processor time of all its threads so far (start, window, first paint):
@@ -61,10 +73,10 @@ time_to_window() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 client=() minimal=() crss=() mrss=() older=() orss=() ccpu=() mcpu=() ocpu=()
 for i in $(seq "$runs"); do
-  read -r t r u < <(cd "$build/yanqiao" && time_to_window ./yanqiao); client+=("$t"); crss+=("$r"); ccpu+=("$u")
-  read -r t r u < <(time_to_window "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r"); mcpu+=("$u")
+  read -r t r u < <(cd "$build/yanqiao" && time_to_window "$login" ./yanqiao); client+=("$t"); crss+=("$r"); ccpu+=("$u")
+  read -r t r u < <(time_to_window "" "$build/bench/bench_mindialog"); minimal+=("$t"); mrss+=("$r"); mcpu+=("$u")
   if [ -n "$earlier" ]; then
-    read -r t r u < <(cd "$(dirname "$earlier")" && time_to_window "./$(basename "$earlier")"); older+=("$t"); orss+=("$r"); ocpu+=("$u")
+    read -r t r u < <(cd "$(dirname "$earlier")" && time_to_window "$login" "./$(basename "$earlier")"); older+=("$t"); orss+=("$r"); ocpu+=("$u")
   fi
 done
 c=$(printf '%s\n' "${client[@]}" | median)
