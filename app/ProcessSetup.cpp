@@ -1,9 +1,6 @@
 #include "ProcessSetup.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QGuiApplication>
-#include <QThreadPool>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -31,17 +28,4 @@ void PrepareProcess()
 void NameApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("yanqiao"));
-}
-
-void OpenSessionBusEarly()
-{
-#ifdef Q_OS_LINUX
-    // Only the desktop platforms announce widgets on the bus.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
-        return;
-    // The bus is shared by the whole process: whichever asks first opens it,
-    // the other finds it open (or waits for it under the bus's own lock).
-    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
-#endif
 }

@@ -8,9 +8,3 @@ void PrepareProcess();
 // Names the application once it exists; the name picks the per-user folders.
 // No display name: the platform would append it to every window title.
 void NameApplication();
-
-// Once the application object exists: opens the desktop session's message bus
-// in the background. Accessibility announces the first widget on that bus, and
-// the first window would otherwise wait while it is opened (without a bus in
-// the session, while starting one is tried and fails).
-void OpenSessionBusEarly();

@@ -9,7 +9,6 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    OpenSessionBusEarly();
     NameApplication();
     return RunEntrySequence(app);
 }
