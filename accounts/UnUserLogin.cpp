@@ -20,15 +20,19 @@ namespace {
 const QString kTitle = QStringLiteral("登录");
 } // namespace
 
-TFrmUserLOgin::TFrmUserLOgin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmUserLOgin>())
+// Fixed border, no caption buttons. Given to the dialog as it is made: set on
+// the finished form, the flags would move the dialog to its parent again and
+// restyle every child.
+TFrmUserLOgin::TFrmUserLOgin(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::FrmUserLOgin>())
 {
     // The skin before the form's widgets exist, so that each is styled once
     // rather than built plain and styled again.
-    Dm->ChangeSkin(Settings::ReadSkin());
+    Dm->SkinIndex = Settings::ReadSkin();
+    Dm->ChangeSkin(Dm->SkinIndex);
     ui->setupUi(this);
     KeepInputRepresentable(this);
-    // Fixed border, no caption buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     ui->EdCode->setAttribute(Qt::WA_InputMethodEnabled, false);
     Sms = new TSmsCode(this, ui->EdTelNO, ui->EdCode, ui->BtnSMS, TSmsCode::Rule::ExactlyOneRow,
                        QStringLiteral("您好，该手机号未进行注册过，请检查手机号是否正确或先注册！"));
@@ -60,12 +64,18 @@ void TFrmUserLOgin::FormCreate()
         ui->EdTelNoA->setText(saved.TelNo);
         ui->EdPwd->setText(saved.Password);
     }
-    Dm->SkinIndex = Settings::ReadSkin();
-    Dm->ChangeSkin(Dm->SkinIndex);
     ui->PGMain->setCurrentIndex(0);
     // Typing starts where the user left off.
     focusTypingField();
-    LoadShippedPicture(ui->Image1, QStringLiteral("Images/Logo/logoEx.png"), QStringLiteral("Images/Logo/logoExDesc.png"));
+    // The logo once the window is up: the call waits in the queue until the
+    // window's loop runs, which is before its first paint.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            LoadShippedPicture(ui->Image1, QStringLiteral("Images/Logo/logoEx.png"),
+                               QStringLiteral("Images/Logo/logoExDesc.png"));
+        },
+        Qt::QueuedConnection);
     LoginTriesLeft = 3;
 }
 
