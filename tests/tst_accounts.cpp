@@ -17,6 +17,8 @@
 #include "accounts/UnUserLogin.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QCheckBox>
@@ -118,6 +120,7 @@ private slots:
     void smsCountdown();
     void smsCodeTestAndNewCode();
     void loginFreshStart();
+    void loginLogoOnFirstLoop();
     void loginRemembered_data();
     void loginRemembered();
     void loginRememberWritten();
@@ -185,6 +188,31 @@ void TestAccounts::requestCode(QWidget* w, TSmsCode* sms, const QString& tel)
     edit(w, "EdTelNO")->setText(tel);
     sms->BtnSMSClick();
     QCOMPARE(m_boxes->Take(), (QVector<TBox>{warn(QStringLiteral("登录"), QStringLiteral("验证码发送成功！"))}));
+}
+
+void TestAccounts::loginLogoOnFirstLoop()
+{
+    // The shipped logo comes once the window's loop runs, before it paints,
+    // and its short-lived copy is gone afterwards.
+    QDir().mkpath(ProgramFolder() + QStringLiteral("Images/Logo"));
+    QImage img(30, 12, QImage::Format_RGB32);
+    img.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    QFile logo(ProgramFolder() + QStringLiteral("Images/Logo/logoEx.png"));
+    QVERIFY(logo.open(QIODevice::WriteOnly));
+    logo.write(qCompress(png).mid(4)); // qCompress prefixes the length to a zlib stream
+    logo.close();
+    TFrmUserLOgin w;
+    auto* image = w.findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(image);
+    QVERIFY(image->pixmap().isNull()); // not while the form is built
+    QCoreApplication::processEvents();
+    QCOMPARE(image->pixmap().size(), QSize(30, 12));
+    QVERIFY(!QFile::exists(ProgramFolder() + QStringLiteral("Images/Logo/logoExDesc.png")));
+    QFile::remove(logo.fileName());
 }
 
 void TestAccounts::smsEmptyPhoneKeepsResultFile()
