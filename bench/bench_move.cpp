@@ -19,12 +19,14 @@
 #include "TestSupport.h"
 #include "UnDm.h"
 #include "accounts/UnUserLogin.h"
+#include "exam/ChoicePage.h"
 #include "exam/UnExam.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -128,10 +130,19 @@ void pictures(TBankFixture& bank)
     exam.StartExam();
     exam.show();
     QCoreApplication::processEvents();
-    TSamples onto, one;
+    // Each move finds the pictures gone from memory, so all seven are fetched.
+    auto* page = exam.findChild<TChoicePage*>();
+    TSamples onto, shown, one;
     for (int i = 0; i < 15; ++i) {
         timedMove(exam, 0);
+        ForgetPictures();
+        QElapsedTimer all;
+        all.start();
         onto.Add(timedMove(exam, 1));
+        while (page->PicturesPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        exam.repaint();
+        shown.Add(ElapsedMs(all));
         QVector<TFetch> single{TFetch{RemoteUrl(server.BaseUrl(), names.first()), false, {}}};
         QElapsedTimer t;
         t.start();
@@ -140,6 +151,9 @@ void pictures(TBankFixture& bank)
     }
     Report("move onto a question with 7 pictures (p50)", Ms(onto.P50()),
            Ms(one.P50()) + QStringLiteral(" one transfer (%1 x)").arg(onto.P50() / one.P50(), 0, 'f', 2),
+           QStringLiteral("window not held: far below one transfer"));
+    Report("the 7 pictures shown after the move (p50)", Ms(shown.P50()),
+           Ms(one.P50()) + QStringLiteral(" one transfer (%1 x)").arg(shown.P50() / one.P50(), 0, 'f', 2),
            QStringLiteral("<= 1.3 x"));
     Dm->FileBaseURL.clear();
 }
