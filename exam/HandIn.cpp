@@ -5,6 +5,8 @@
 #include "ExamTexts.h"
 #include "OffThread.h"
 #include "SyncState.h"
+#include "TransferWait.h"
+#include "UnDm.h"
 
 bool HandInPaper(QWidget* window, TExamSession& session, TSyncState& sync, bool ask, TExamResult* outcome)
 {
@@ -21,7 +23,13 @@ bool HandInPaper(QWidget* window, TExamSession& session, TSyncState& sync, bool 
     const auto offThread = [window](const std::function<void()>& work) {
         RunOffThread(window, QStringLiteral("正在检查操作题的文件…"), work);
     };
-    if (!session.CheckOfficeQuestions(&office, &error, offThread)) {
+    // Reference files still missing come with a box the candidate may cancel
+    // (the comparison then goes without them).
+    const auto fetch = [window](QVector<TDownload>& downloads) {
+        TTransfers running = StartDownloads(Dm->FileBaseURL, downloads, [](QVector<TDownload>&) {});
+        WaitForTransfers(window, QStringLiteral("正在下载参考答案的文件…"), running);
+    };
+    if (!session.CheckOfficeQuestions(&office, &error, offThread, fetch)) {
         TBsDlg::Warning(window, ExamTexts::InfoTitle, office.StoreFailed ? ExamTexts::StoreFailed : submitFailed, error);
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -56,6 +57,7 @@ private slots:
     void timeKeptEvery30Seconds();
     void officeQuestionsCount_data();
     void officeQuestionsCount();
+    void submissionFetchesMissingReferences();
     void storedCheckSurvivesAReader();
 
 private:
@@ -422,6 +424,42 @@ void TestSession::officeQuestionsCount()
         QVERIFY(!stored.Differences.isEmpty());
         QVERIFY2(stored.Differences.first() != QStringLiteral("没有保存交卷时的检查结果。"), qPrintable(stored.Differences.join(u'\n')));
     }
+}
+
+void TestSession::submissionFetchesMissingReferences()
+{
+    // A question without check points that this attempt worked on, whose
+    // reference the candidate never opened: submission asks for it (and only
+    // for it) and compares the work with what came.
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,2,'模拟一',22,12,90)"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
+                                "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx')"));
+    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,301,1),(6,501,2)"));
+    TExamSession s;
+    QString error;
+    QVERIFY2(s.Start(6, &error), qPrintable(error));
+    WriteBytes(OfficeQuestion::QuestionFileFolder(501) + u'/' + kWord, demoFile(QStringLiteral("word01/") + kWord));
+    WriteBytes(OfficeQuestion::AttemptFolder(s.ExamID(), 501) + u'/' + kWord, demoFile(QStringLiteral("word01/") + kWord));
+    QVERIFY(!QFileInfo::exists(OfficeQuestion::StandardAnswerFolder(501) + u'/' + kWord));
+    QStringList asked;
+    const auto fetch = [&asked](QVector<TDownload>& downloads) {
+        for (const TDownload& d : std::as_const(downloads)) {
+            asked << d.Name;
+            WriteBytes(d.Folder + u'/' + UrlFileName(d.Name), demoFile(QStringLiteral("word01/answer/") + kWord));
+        }
+    };
+    TExamSession::OfficeTally office;
+    QVERIFY2(s.CheckOfficeQuestions(&office, &error, {}, fetch), qPrintable(error));
+    QCOMPARE(asked, QStringList{QStringLiteral("office/word01/answer/计算机发展简史.docx")});
+    TExamResult result;
+    QVERIFY2(s.Submit(office, &result, &error), qPrintable(error));
+    QVERIFY(s.EnterReview(&error));
+    QVERIFY(s.LoadQuestion(1, &error));
+    OfficeQuestion::Outcome stored;
+    QVERIFY2(s.StoredCheck(&stored, &error), qPrintable(error));
+    QVERIFY(!stored.HasPoints);
+    QVERIFY(!stored.Differences.isEmpty());
+    QVERIFY2(stored.Differences.first() != QStringLiteral("没有保存交卷时的检查结果。"), qPrintable(stored.Differences.join(u'\n')));
 }
 
 void TestSession::storedCheckSurvivesAReader()

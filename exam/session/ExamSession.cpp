@@ -348,7 +348,7 @@ bool TExamSession::SyncStores(QString* error)
     return false;
 }
 
-bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run)
+bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run, const Fetcher& fetch)
 {
     // The rows read next must hold every answer given.
     if (!SyncStores(error))
@@ -395,8 +395,12 @@ bool TExamSession::CheckOfficeQuestions(OfficeTally* tally, QString* error, cons
         }
         references += OfficeQuestion::ReferenceDownloads(row);
     }
-    if (!references.isEmpty() && Dm)
-        DownloadFiles(Dm->FileBaseURL, references);
+    if (!references.isEmpty() && Dm) {
+        if (fetch)
+            fetch(references);
+        else
+            DownloadFiles(Dm->FileBaseURL, references);
+    }
     const auto judge = [&jobs] {
         for (Job& job : jobs)
             OfficeQuestion::JudgeSubmission(&job.Check);

@@ -98,7 +98,10 @@ public:
     // run runs the judging of the files (a worker thread in the window;
     // directly when empty); reading the points and storing stay here.
     using Runner = std::function<void(const std::function<void()>&)>;
-    bool CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run = {});
+    // fetch fetches the reference files a question without points is compared
+    // with, where they never were (the window with a box; waiting when empty).
+    using Fetcher = std::function<void(QVector<TDownload>& downloads)>;
+    bool CheckOfficeQuestions(OfficeTally* tally, QString* error, const Runner& run = {}, const Fetcher& fetch = {});
     // On SQL Server: waits (the window's timers running) until the answer
     // journal has sent every store; false with the reason when it cannot yet.
     bool SyncStores(QString* error);
