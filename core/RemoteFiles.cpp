@@ -166,6 +166,7 @@ void FetchAll(QVector<TFetch>& fetches, const TTransferLimits& limits)
 
 TTransfers::TTransfers(QObject* batch, std::shared_ptr<bool> live) : m_batch(batch), m_live(std::move(live)) {}
 
+// QPointer copies when moved: the moved-from must let go of the batch itself.
 TTransfers::TTransfers(TTransfers&& other) noexcept : m_batch(std::move(other.m_batch)), m_live(std::move(other.m_live))
 {
     other.m_batch = nullptr;

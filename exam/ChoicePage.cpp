@@ -38,9 +38,9 @@ void TChoicePage::Bind()
         m_boxes[size_t(i)]->setFont(questionFont);
         m_group->addButton(m_boxes[size_t(i)], i);
         connect(m_images[size_t(i)], &TImage::clicked, this, [this, i] { emit optionPictureClicked(i); });
-        connect(m_images[size_t(i)], &TImage::retryClicked, this, [this, i] { loadPicture(i + 1); });
+        connect(m_images[size_t(i)], &TImage::retryClicked, this, [this, i] { retryPicture(i + 1); });
     }
-    connect(m_titleImage, &TImage::retryClicked, this, [this] { loadPicture(0); });
+    connect(m_titleImage, &TImage::retryClicked, this, [this] { retryPicture(0); });
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) {
         if (!m_showing)
             emit tickedChanged();
@@ -73,15 +73,22 @@ void TChoicePage::loadPicture(int slot)
     if (name.isEmpty() || PictureKindOf(name) == PictureKind::None)
         return;
     image->ShowLoading();
-    layoutPage();
     m_loads[size_t(slot)] = StartPictures(m_fileBaseUrl, {TImageLoad{name, PictureKindOf(name), {}, false}},
                                           [this, image](QVector<TImageLoad>& loads) {
                                               if (loads.constFirst().Loaded)
                                                   image->ShowPicture(loads.constFirst().Image);
                                               else
                                                   image->ShowFailed();
-                                              layoutPage();
+                                              // A picture from memory while the question is put up is laid out with it.
+                                              if (!m_showing)
+                                                  layoutPage();
                                           });
+}
+
+void TChoicePage::retryPicture(int slot)
+{
+    loadPicture(slot);
+    layoutPage();
 }
 
 void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int width, const QString& fileBaseUrl, bool review)
@@ -146,10 +153,10 @@ void TChoicePage::ShowQuestion(const TExamQuestion& question, int number, int wi
         m_review->setProperty("right", right);
     }
     m_review->setVisible(review);
-    layoutPage();
     // Every picture is fetched at once; the question does not wait for them.
     for (int slot = 0; slot <= 6; ++slot)
         loadPicture(slot);
+    layoutPage();
 }
 
 void TChoicePage::layoutPage()

@@ -59,7 +59,10 @@ private:
     // Slot 0 is the title's picture, 1..6 the options'.
     TImage* imageOf(int slot) const;
     QString pictureOf(int slot) const;
+    // Starts fetching the picture of a slot, its placeholder shown; the page
+    // is laid out anew when it arrives.
     void loadPicture(int slot);
+    void retryPicture(int slot);
     // Places the title, pictures, boxes, lines and review line by the pictures' sizes now.
     void layoutPage();
 
@@ -70,7 +73,7 @@ private:
     bool m_reviewShown = false;
     std::array<TTransfers, 7> m_loads;
     QButtonGroup* m_group = nullptr;
-    bool m_showing = false; // ticks set by the program, not by the candidate
+    bool m_showing = false; // a question being put up: ticks set by the program, not by the candidate
     QLabel* m_title = nullptr;
     QLabel* m_review = nullptr;
     TImage* m_titleImage = nullptr;

@@ -36,8 +36,20 @@ TOfficeView::TOfficeView(QWidget* window, const Controls& controls)
         box->insertWidget(0, m_filesState);
 }
 
-void TOfficeView::showFilesState(const QString& text, bool failed)
+void TOfficeView::showFilesState()
 {
+    // One line for the question on screen: its reference files coming, else
+    // its task files coming, else those that failed.
+    QString text;
+    bool failed = false;
+    if (running(m_referenceLoads)) {
+        text = QStringLiteral("正在下载参考答案的文件…");
+    } else if (running(m_taskLoads)) {
+        text = QStringLiteral("正在下载本题的文件：") + m_coming.value(m_shownId).join(QStringLiteral("、"));
+    } else if (m_failed.contains(m_shownId)) {
+        text = QStringLiteral("以下文件下载失败：%1。再次进入本题时将重新下载。").arg(m_failed.value(m_shownId).join(QStringLiteral("、")));
+        failed = true;
+    }
     m_filesState->setText(text);
     m_filesState->setStyleSheet(failed ? QStringLiteral("color: #d81e06; padding: 4px;") : QStringLiteral("color: #606060; padding: 4px;"));
     m_filesState->setVisible(!text.isEmpty());
@@ -132,32 +144,31 @@ void TOfficeView::Show(const TExamQuestion& question, int examId, const QString&
     m_fileBaseUrl = fileBaseUrl;
     QString backup;
     OfficeQuestion::PrepareFolders(question, examId, &backup);
-    QVector<TDownload> task = running(m_taskLoads) ? QVector<TDownload>() : OfficeQuestion::TaskDownloads(question);
-    QStringList coming;
-    for (const TDownload& d : std::as_const(task)) {
-        if (IsSafeLocalName(UrlFileName(d.Name)) && !coming.contains(UrlFileName(d.Name)))
-            coming << UrlFileName(d.Name);
+    if (!running(m_taskLoads)) {
+        m_failed.remove(id);
+        QVector<TDownload> task = OfficeQuestion::TaskDownloads(question);
+        QStringList coming;
+        for (const TDownload& d : std::as_const(task)) {
+            if (IsSafeLocalName(UrlFileName(d.Name)) && !coming.contains(UrlFileName(d.Name)))
+                coming << UrlFileName(d.Name);
+        }
+        if (!coming.isEmpty()) {
+            m_coming.insert(id, coming);
+            m_taskLoads[id] = StartDownloads(fileBaseUrl, std::move(task), [this, id](QVector<TDownload>& done) {
+                m_coming.remove(id);
+                QStringList failed;
+                for (const TDownload& d : std::as_const(done)) {
+                    const QString file = UrlFileName(d.Name);
+                    if (IsSafeLocalName(file) && d.LocalPath.isEmpty() && !failed.contains(file))
+                        failed << file;
+                }
+                if (!failed.isEmpty())
+                    m_failed.insert(id, failed);
+                showFilesState();
+            });
+        }
     }
-    if (running(m_taskLoads))
-        coming = m_coming.value(id);
-    showFilesState(coming.isEmpty() ? QString() : QStringLiteral("正在下载本题的文件：") + coming.join(QStringLiteral("、")), false);
-    if (!coming.isEmpty() && !running(m_taskLoads)) {
-        m_coming.insert(id, coming);
-        m_taskLoads[id] = StartDownloads(fileBaseUrl, std::move(task), [this, id](QVector<TDownload>& done) {
-            m_coming.remove(id);
-            if (id != m_shownId)
-                return;
-            QStringList failed;
-            for (const TDownload& d : std::as_const(done)) {
-                const QString file = UrlFileName(d.Name);
-                if (IsSafeLocalName(file) && d.LocalPath.isEmpty() && !failed.contains(file))
-                    failed << file;
-            }
-            showFilesState(failed.isEmpty() ? QString()
-                                            : QStringLiteral("以下文件下载失败：%1。再次进入本题时将重新下载。").arg(failed.join(QStringLiteral("、"))),
-                           true);
-        });
-    }
+    showFilesState();
     if (!backup.isEmpty())
         TBsDlg::Information(m_window, kInfoTitle, QStringLiteral("上次练习的文件已移到 %1").arg(QDir::toNativeSeparators(backup)));
 }
@@ -175,19 +186,15 @@ void TOfficeView::OpenReference(const TExamQuestion& question)
     if (running(m_referenceLoads))
         return;
     const QString folder = OfficeQuestion::StandardAnswerFolder(question.QuestionID);
-    QVector<TDownload> references = OfficeQuestion::ReferenceDownloads(question);
-    const QString before = m_filesState->isVisible() ? m_filesState->text() : QString();
-    const bool beforeFailed = m_filesState->styleSheet().contains(QLatin1String("d81e06"));
-    showFilesState(QStringLiteral("正在下载参考答案的文件…"), false);
     // With every file there already the folder opens at once.
     const int id = question.QuestionID;
-    m_referenceLoads[id] = StartDownloads(m_fileBaseUrl, std::move(references), [this, id, folder, before, beforeFailed](QVector<TDownload>&) {
+    m_referenceLoads[id] = StartDownloads(m_fileBaseUrl, OfficeQuestion::ReferenceDownloads(question), [this, id, folder](QVector<TDownload>&) {
+        showFilesState();
         // Asked for on another question: the files are there, the folder stays shut.
-        if (id != m_shownId)
-            return;
-        showFilesState(before, beforeFailed);
-        OpenFolder(folder);
+        if (id == m_shownId)
+            OpenFolder(folder);
     });
+    showFilesState();
 }
 
 bool TOfficeView::OpenDocument(const TExamQuestion& question)

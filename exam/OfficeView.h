@@ -88,7 +88,7 @@ private:
     QWidget* dialogParent() const;
     // True (having said so) while the task files are still coming.
     bool taskFilesComing();
-    void showFilesState(const QString& text, bool failed);
+    void showFilesState();
 
     QLabel* m_filesState = nullptr;
     QString m_fileBaseUrl;
@@ -97,6 +97,7 @@ private:
     std::map<int, TTransfers> m_taskLoads;
     std::map<int, TTransfers> m_referenceLoads;
     QHash<int, QStringList> m_coming; // names still coming, by question id
+    QHash<int, QStringList> m_failed; // names that did not come at the last try, by question id
     int m_shownId = 0;
 
     QWidget* m_window;

@@ -492,6 +492,7 @@ void TFrmExam::done(int result)
                 qWarning("time used not stored: %s", qPrintable(error));
             if (!m_session.StorePosition(&error))
                 qWarning("question on screen not stored: %s", qPrintable(error));
+            m_session.TellBookOnClosing();
             tmr1->stop();
         });
         if (!stored)

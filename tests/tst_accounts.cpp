@@ -17,8 +17,6 @@
 #include "accounts/UnUserLogin.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QCheckBox>
@@ -194,17 +192,8 @@ void TestAccounts::loginLogoOnFirstLoop()
 {
     // The shipped logo comes once the window's loop runs, before it paints,
     // and its short-lived copy is gone afterwards.
-    QDir().mkpath(ProgramFolder() + QStringLiteral("Images/Logo"));
-    QImage img(30, 12, QImage::Format_RGB32);
-    img.fill(Qt::darkBlue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    QFile logo(ProgramFolder() + QStringLiteral("Images/Logo/logoEx.png"));
-    QVERIFY(logo.open(QIODevice::WriteOnly));
-    logo.write(qCompress(png).mid(4)); // qCompress prefixes the length to a zlib stream
-    logo.close();
+    const QString logo = ProgramFolder() + QStringLiteral("Images/Logo/logoEx.png");
+    WriteBytes(logo, qCompress(TestPicture("PNG", 30, 12)).mid(4)); // qCompress prefixes the length to a zlib stream
     TFrmUserLOgin w;
     auto* image = w.findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(image);
@@ -212,7 +201,7 @@ void TestAccounts::loginLogoOnFirstLoop()
     QCoreApplication::processEvents();
     QCOMPARE(image->pixmap().size(), QSize(30, 12));
     QVERIFY(!QFile::exists(ProgramFolder() + QStringLiteral("Images/Logo/logoExDesc.png")));
-    QFile::remove(logo.fileName());
+    QFile::remove(logo);
 }
 
 void TestAccounts::smsEmptyPhoneKeepsResultFile()

@@ -57,6 +57,7 @@ private slots:
     void sameLastPartFirstWins();
     void filesFetchedTogether();
     void leftQuestionKeepsFetching();
+    void referenceWhileTaskFilesCome();
     void noTaskFilesNoFolders();
     void failedTaskFileFetchedNextTime();
     void brokenDocumentsNotKept_data();
@@ -281,6 +282,28 @@ void TestOffice::leftQuestionKeepsFetching()
     QVERIFY(!state->isVisibleTo(w.get()));
     QCOMPARE(m_server->Requests(QStringLiteral("task/a.docx")), 1);
     QCOMPARE(m_server->Requests(QStringLiteral("task/sub/c.txt")), 1);
+}
+
+void TestOffice::referenceWhileTaskFilesCome()
+{
+    // 参考答案 while the task files are still coming: the line says what is
+    // coming now, and says nothing once both have come, whichever ends last.
+    for (const char* name : {"task/a.docx", "task/sub/c.txt", "ref/a.docx", "ref/b.xlsx"})
+        m_server->SetMode(QString::fromLatin1(name), TFileServer::Mode::Slow);
+    m_server->SetSlowDelay(400);
+    TUrlCatcher catcher;
+    auto w = std::make_unique<TFrmExam>();
+    w->PaperID = 5;
+    w->StartExam();
+    auto* state = w->findChild<QLabel*>(QStringLiteral("LFilesState"));
+    QCOMPARE(state->text(), QStringLiteral("正在下载本题的文件：a.docx、c.txt"));
+    QTest::qWait(100);
+    button(w.get(), "BtnReAnswer")->click();
+    QCOMPARE(state->text(), QStringLiteral("正在下载参考答案的文件…"));
+    QTRY_COMPARE(catcher.Opened.size(), 1);
+    QVERIFY(filesSettled(w.get()));
+    QVERIFY(!state->isVisibleTo(w.get()));
+    QCOMPARE(FilesIn(TFrmExam::UserAnswerFolder(401)), (QStringList{QStringLiteral("a.docx"), QStringLiteral("c.txt")}));
 }
 
 void TestOffice::sameLastPartFirstWins()

@@ -61,6 +61,15 @@ private slots:
     void storedCheckSurvivesAReader();
 
 private:
+    // Paper 6: the choice question 301, then the Word question 501 (20 points,
+    // its material and reference named by their paths on the file server).
+    void addWordPaper()
+    {
+        m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,2,'模拟一',22,12,90)"));
+        m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
+                                    "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx')"));
+        m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,301,1),(6,501,2)"));
+    }
     std::unique_ptr<TBankFixture> m_bank;
 };
 
@@ -365,10 +374,7 @@ void TestSession::officeQuestionsCount()
     QFETCH(double, got);
     QFETCH(QString, rows);
     QFETCH(int, status);
-    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,2,'模拟一',22,12,90)"));
-    m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
-                                "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx')"));
-    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,301,1),(6,501,2)"));
+    addWordPaper();
     if (!points.isEmpty())
         m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION_CHECK (F_QUESTION_ID,F_CHECK_ORDER,F_FILE_NAME,F_CHECK_KIND,F_CHECK_TARGET,F_EXPECTED,F_POINTS,F_CAPTION) VALUES ")
                      + points);
@@ -431,10 +437,7 @@ void TestSession::submissionFetchesMissingReferences()
     // A question without check points that this attempt worked on, whose
     // reference the candidate never opened: submission asks for it (and only
     // for it) and compares the work with what came.
-    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER VALUES (6,11,2,2,'模拟一',22,12,90)"));
-    m_bank->Exec(QStringLiteral("INSERT INTO T_QUESTION (F_QUESTION_ID,F_QUESTION_TYPE_ID,F_QUESTION_TITLE,F_SCORE,F_OPTION,F_ANSWER,F_QUESTION_FILE) VALUES "
-                                "(501,4,'Word 题',20,'','office/word01/answer/计算机发展简史.docx','office/word01/计算机发展简史.docx')"));
-    m_bank->Exec(QStringLiteral("INSERT INTO T_PAPER_QUESTION VALUES (6,301,1),(6,501,2)"));
+    addWordPaper();
     TExamSession s;
     QString error;
     QVERIFY2(s.Start(6, &error), qPrintable(error));

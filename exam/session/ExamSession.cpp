@@ -67,15 +67,21 @@ void TExamSession::readRows()
     m_collectedKnown = ExamStore::ReadCollectedSet(subjectId(), userId(), &m_collectedIds, &error);
 }
 
-void TExamSession::keepRow(int status, double score, const QString& answer)
+void TExamSession::keepRow(const std::function<void(TExamQuestion& row)>& change)
 {
     const auto row = m_rows.find(m_question.AnswerID);
-    if (row == m_rows.end())
-        return;
-    row->StoredStatus = status;
-    row->StoredScore = score;
-    row->StoredAnswer = answer;
-    row->Mark = m_sheet.PendingMark();
+    if (row != m_rows.end())
+        change(*row);
+}
+
+void TExamSession::keepAnswer(int status, double score, const QString& answer)
+{
+    keepRow([&](TExamQuestion& row) {
+        row.StoredStatus = status;
+        row.StoredScore = score;
+        row.StoredAnswer = answer;
+        row.Mark = m_sheet.PendingMark();
+    });
 }
 
 bool TExamSession::Start(int paperId, QString* error, bool examMode)
@@ -175,7 +181,7 @@ bool TExamSession::SaveChoice(const QString& answer, double* score, QString* err
         return false;
     }
     m_sheet.Stored(status, answer);
-    keepRow(status, points, answer);
+    keepAnswer(status, points, answer);
     QFile::remove(ticksFile(m_examId));
     // The wrong-answer book learns of every answer given; its failure never
     // fails the answer, which matters more (the book can be rebuilt from the
@@ -242,8 +248,7 @@ bool TExamSession::SaveMark(QString* error)
         return false;
     }
     m_sheet.MarkStored();
-    if (const auto row = m_rows.find(m_question.AnswerID); row != m_rows.end())
-        row->Mark = m_sheet.PendingMark();
+    keepRow([this](TExamQuestion& row) { row.Mark = m_sheet.PendingMark(); });
     return true;
 }
 
@@ -259,7 +264,7 @@ bool TExamSession::SaveOfficeScore(double got, bool answered, QString* error)
         return false;
     }
     m_sheet.Stored(status, kept);
-    keepRow(status, got, kept);
+    keepAnswer(status, got, kept);
     return true;
 }
 
@@ -318,22 +323,27 @@ bool TExamSession::StorePosition(QString* error)
 {
     if (m_review || m_examId <= 0 || m_question.AnswerID <= 0)
         return true;
-    const bool stored = ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
-    // Closing: the book hears of the last answers when the server takes them
-    // within a moment; else it is rebuilt from the stored answers later.
-    if (journalled() && !m_bookBacklog.isEmpty() && Dm->Journal->Connected())
+    return ExamStore::StorePosition(m_examId, m_question.AnswerID, error);
+}
+
+void TExamSession::TellBookOnClosing()
+{
+    // The book hears of the last answers when the server takes them within a
+    // moment; else it is rebuilt from the stored answers later.
+    if (m_bookBacklog.isEmpty() || !journalled())
+        return;
+    if (Dm->Journal->Connected())
         Dm->Journal->WaitUntilEmpty(1000);
-    if (!journalled() || serverCaughtUp())
+    if (serverCaughtUp())
         tellBook();
-    else if (!m_bookBacklog.isEmpty())
+    else
         qWarning("review state of %d answers left to a rebuild: the server is behind", int(m_bookBacklog.size()));
     m_bookBacklog.clear();
-    return stored;
 }
 
 bool TExamSession::SyncStores(QString* error)
 {
-    if (!Dm || !Dm->Journal)
+    if (!journalled())
         return true;
     int left = 0;
     if (Dm->Journal->WaitUntilEmpty(kSyncWaitMs, 0, &left)) {

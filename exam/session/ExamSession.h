@@ -84,6 +84,10 @@ public:
     bool KeepUsedSeconds(int everySeconds, QString* error);
     // Stores the question on screen as the one to continue at.
     bool StorePosition(QString* error);
+    // On closing (SQL Server): tells the wrong-answer book of the answers it
+    // has not heard of yet, waiting a moment for the journal; what it cannot
+    // tell is left to a rebuild of the book.
+    void TellBookOnClosing();
 
     // Checks every Office question with check points and stores its score with
     // the rows of the check; a question without points keeps its comparison
@@ -121,7 +125,8 @@ private:
     bool readSheet(QString* error);
     void readRows();
     // What a store of the question on screen changed in its kept row.
-    void keepRow(int status, double score, const QString& answer);
+    void keepRow(const std::function<void(TExamQuestion& row)>& change);
+    void keepAnswer(int status, double score, const QString& answer);
     // Tells the wrong-answer book the answers stored since it was told last.
     void tellBook();
     // On SQL Server: the journal has sent everything and the server answered.
